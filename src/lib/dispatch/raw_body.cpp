@@ -1,0 +1,154 @@
+#include "dispatch/raw_body.h"
+
+#include <limits>
+
+namespace tl {
+
+std::optional<std::string_view> RawBodyRequest::header(std::string_view name) const
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (auto const& [key, value] : headers) {
+        if (key.size() != name.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; ++i)
+            same = lower(key[i]) == lower(name[i]);
+        if (same)
+            return std::string_view(value);
+    }
+    return std::nullopt;
+}
+
+bool is_visible_ascii(std::string_view value)
+{
+    for (unsigned char c : value) {
+        if (c != '\t' && (c < 0x20 || c > 0x7E))
+            return false;
+    }
+    return true;
+}
+
+std::expected<uint64_t, std::string> parse_u64(std::string_view text)
+{
+    if (text.empty())
+        return std::unexpected("cannot parse integer from empty string");
+    std::string_view digits = text;
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (digits.empty())
+            return std::unexpected("invalid digit found in string");
+    }
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::unexpected("invalid digit found in string");
+    }
+    for (char c : digits) {
+        uint64_t digit = uint64_t(c - '0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+            return std::unexpected("number too large to fit in target type");
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::expected<void, std::string> check_utf8(std::string_view bytes)
+{
+    size_t i = 0;
+    size_t const n = bytes.size();
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    while (i < n) {
+        unsigned char c = byte(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t width;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            width = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            width = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            width = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return std::unexpected("invalid utf-8 sequence of 1 bytes from index " + std::to_string(i));
+        }
+        // Count the valid continuation bytes; the first may have a narrower range.
+        size_t valid = 1;
+        for (; valid < width; ++valid) {
+            if (i + valid >= n)
+                return std::unexpected("incomplete utf-8 byte sequence from index " + std::to_string(i));
+            unsigned char cc = byte(i + valid);
+            unsigned char min = valid == 1 ? lo : 0x80;
+            unsigned char max = valid == 1 ? hi : 0xBF;
+            if (cc < min || cc > max)
+                return std::unexpected("invalid utf-8 sequence of " + std::to_string(valid) + " bytes from index " + std::to_string(i));
+        }
+        i += width;
+    }
+    return {};
+}
+
+static int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::expected<std::string, std::string> url_decode_header(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '%' && i + 2 < value.size()) {
+            int high = hex_value(value[i + 1]);
+            int low = hex_value(value[i + 2]);
+            if (high < 0 || low < 0)
+                return std::unexpected("invalid digit found in string");
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else if (c == '+') {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    if (auto ok = check_utf8(out); !ok)
+        return std::unexpected(ok.error());
+    return out;
+}
+
+std::expected<std::string, std::string> required_header(RawBodyRequest const& request, std::string_view name)
+{
+    auto value = request.header(name);
+    if (!value)
+        return std::unexpected("missing " + std::string(name) + " header");
+    if (!is_visible_ascii(*value))
+        return std::unexpected("failed to convert header to a str");
+    return url_decode_header(*value);
+}
+
+std::expected<uint64_t, std::string> number_header(RawBodyRequest const& request, std::string_view name)
+{
+    auto text = required_header(request, name);
+    if (!text)
+        return std::unexpected(text.error());
+    return parse_u64(*text);
+}
+
+}

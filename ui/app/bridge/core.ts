@@ -1,0 +1,91 @@
+// The page's side of the native bridge. The desktop shell serves the app from
+// its own secure scheme and injects `__TESSALOOM_NATIVE__` before any script
+// runs; commands are POSTs to `<origin>/__cmd/<name>`, local files are served
+// under `<origin>/__file/`, and events arrive through `__tlEmit`.
+
+export type RawArgs = Uint8Array | ArrayBuffer;
+export type InvokeArgs = Record<string, unknown> | RawArgs;
+export interface InvokeOptions {
+  headers?: Record<string, string>;
+}
+export type EventHandler<T = unknown> = (event: { event: string; payload: T }) => void;
+
+interface NativeHandle {
+  origin: string;
+}
+
+declare global {
+  interface Window {
+    __TESSALOOM_NATIVE__?: NativeHandle;
+    __tlEmit?: (event: string, payload: unknown) => void;
+  }
+}
+
+const listeners = new Map<string, Set<EventHandler>>();
+
+function native(): NativeHandle | undefined {
+  return typeof window === 'undefined' ? undefined : window.__TESSALOOM_NATIVE__;
+}
+
+export function hasNativeBridge(): boolean {
+  return native() !== undefined;
+}
+
+function isRaw(args: InvokeArgs | undefined): args is RawArgs {
+  return args instanceof Uint8Array || args instanceof ArrayBuffer;
+}
+
+// Resolves with the command's JSON value, or an ArrayBuffer for commands that
+// answer with bytes; rejects with the bare message string.
+export async function invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T> {
+  const handle = native();
+  if (!handle) throw `Command ${cmd} not found`;
+  const headers: Record<string, string> = { ...(options?.headers ?? {}) };
+  let body: BodyInit;
+  if (isRaw(args)) {
+    headers['Content-Type'] = 'application/octet-stream';
+    body = args as BodyInit;
+  } else {
+    headers['Content-Type'] = 'application/json';
+    body = JSON.stringify(args ?? {});
+  }
+  let response: Response;
+  try {
+    response = await fetch(`${handle.origin}/__cmd/${encodeURIComponent(cmd)}`, { method: 'POST', headers, body });
+  } catch (error) {
+    throw String(error instanceof Error ? error.message : error);
+  }
+  if (!response.ok) throw await response.text();
+  const type = response.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/octet-stream')) return (await response.arrayBuffer()) as T;
+  return (await response.json()) as T;
+}
+
+export function listen<T = unknown>(event: string, handler: EventHandler<T>): () => void {
+  let set = listeners.get(event);
+  if (!set) {
+    set = new Set();
+    listeners.set(event, set);
+  }
+  set.add(handler as EventHandler);
+  return () => {
+    set!.delete(handler as EventHandler);
+  };
+}
+
+export function emit(event: string, payload: unknown): void {
+  for (const handler of listeners.get(event) ?? []) handler({ event, payload });
+}
+
+if (typeof window !== 'undefined') window.__tlEmit = emit;
+
+// A URL through which the page can load a local file (video, thumbnail).
+export function convertFileSrc(path: string): string {
+  const handle = native();
+  const origin = handle ? handle.origin : '';
+  const encoded = path
+    .split('/')
+    .map((part) => encodeURIComponent(part))
+    .join('/');
+  return `${origin}/__file${encoded.startsWith('/') ? '' : '/'}${encoded}`;
+}
