@@ -24,7 +24,7 @@ struct Call {
 };
 
 // Work a task hands to the blocking pool; its result is answered from a worker.
-using BlockingWork = std::move_only_function<CommandResult()>;
+using BlockingWork = std::function<CommandResult()>;
 using Outcome = std::variant<CommandResult, BlockingWork>;
 
 enum class Runs { RequestThread, Task };

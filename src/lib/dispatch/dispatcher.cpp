@@ -4,7 +4,6 @@
 #include "runtime/runtime.h"
 
 #include <exception>
-#include <memory>
 
 namespace tl {
 
@@ -41,9 +40,8 @@ void answer(Outcome outcome, Resolver resolve, bool on_worker)
         return;
     }
     // Blocking work leaves the worker free; its answer comes back to one.
-    auto work = std::make_shared<BlockingWork>(std::get<BlockingWork>(std::move(outcome)));
-    spawn_blocking([work, resolve = std::move(resolve), on_worker]() mutable {
-        CommandResult result = run_blocking(*work);
+    spawn_blocking([work = std::get<BlockingWork>(std::move(outcome)), resolve = std::move(resolve), on_worker]() mutable {
+        CommandResult result = run_blocking(work);
         if (!on_worker) {
             resolve(std::move(result));
             return;

@@ -8,7 +8,8 @@ class io_context;
 
 namespace tl {
 
-using Work = std::move_only_function<void()>;
+// Copyable so that it builds with every standard library we use; callers move into it.
+using Work = std::function<void()>;
 
 // The process's asynchronous runtime: worker threads that run command tasks,
 // and a pool for blocking work. Both start on first use and live as long as
