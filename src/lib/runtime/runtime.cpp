@@ -29,7 +29,14 @@ struct Workers {
         for (unsigned i = 0; i < count; ++i) {
             std::thread([this] {
                 pthread_setname_np(pthread_self(), "tl-worker");
-                context.run();
+                // A task that throws must not take its worker with it.
+                for (;;) {
+                    try {
+                        context.run();
+                        return;
+                    } catch (...) {
+                    }
+                }
             }).detach();
         }
     }
@@ -80,7 +87,10 @@ private:
             Work work = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
-            work();
+            try {
+                work();
+            } catch (...) {
+            }
             work = nullptr;
             lock.lock();
         }
