@@ -42,14 +42,18 @@ std::optional<double> distance_at(std::vector<Sample> const& samples, double tau
     return *before.distance + f * (*it->distance - *before.distance);
 }
 
-// Samples with start <= t <= end, by position.
-static std::pair<size_t, size_t> samples_within(std::vector<Sample> const& samples, double start, double end)
+enum class End { Included, Excluded };
+
+// Samples with start <= t <= end (or < end), by position.
+static std::pair<size_t, size_t> samples_within(
+    std::vector<Sample> const& samples, double start, double end, End end_kind = End::Included)
 {
     int64_t from = total_order_key(start), to = total_order_key(end);
+    bool included = end_kind == End::Included;
     auto first = std::partition_point(
         samples.begin(), samples.end(), [from](Sample const& s) { return total_order_key(s.t) < from; });
-    auto last = std::partition_point(
-        first, samples.end(), [to](Sample const& s) { return total_order_key(s.t) <= to; });
+    auto last = std::partition_point(first, samples.end(),
+        [to, included](Sample const& s) { return included ? total_order_key(s.t) <= to : total_order_key(s.t) < to; });
     return { static_cast<size_t>(first - samples.begin()), static_cast<size_t>(last - samples.begin()) };
 }
 
@@ -58,12 +62,12 @@ static std::pair<size_t, size_t> samples_within(std::vector<Sample> const& sampl
 // delta to best compare distances within laps and mean nothing otherwise
 // (a logger whose distance restarts at its own lap marks, say).
 static std::optional<double> rising_distance(
-    std::vector<Sample> const& samples, double start, double end, double from)
+    std::vector<Sample> const& samples, double start, double end, double from, End end_kind = End::Included)
 {
     if (std::isnan(from))
         return std::nullopt;
     double last = from;
-    auto [first, stop] = samples_within(samples, start, end);
+    auto [first, stop] = samples_within(samples, start, end, end_kind);
     for (size_t i = first; i < stop; ++i) {
         auto const& d = samples[i].distance;
         if (!d)
@@ -285,8 +289,10 @@ void derive_laps(Track& track, std::optional<Gate> const& gate)
     std::vector<char> usable(laps.size(), 0);
     for (size_t i = 0; i < laps.size(); ++i) {
         start_distance[i] = distance_at(samples, laps[i].startT);
+        // The samples that belong to the lap: up to the next lap's start.
+        End end = i + 1 < laps.size() ? End::Excluded : End::Included;
         usable[i] = start_distance[i]
-            && rising_distance(samples, laps[i].startT, laps[i].endT, *start_distance[i]).has_value();
+            && rising_distance(samples, laps[i].startT, laps[i].endT, *start_distance[i], end).has_value();
     }
     std::vector<std::optional<std::vector<ProfilePoint>>> profiles(laps.size());
     for (size_t i = 0; i < laps.size(); ++i) {
