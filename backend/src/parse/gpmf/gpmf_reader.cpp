@@ -51,7 +51,11 @@ void decode_payloads(InputFile const& file, std::vector<SampleRef> const& table,
 
 }
 
-ParseResult<Track> parse_gpmf(InputFile const& file, std::string name)
+namespace {
+
+// The telemetry track's sample table, or the failure that ends the read. The
+// `moov` buffer is dropped before any payload is read.
+ParseResult<std::vector<SampleRef>> read_gpmd_table(InputFile const& file)
 {
     auto moov = read_moov(file);
     if (!moov)
@@ -68,9 +72,18 @@ ParseResult<Track> parse_gpmf(InputFile const& file, std::string name)
         return std::unexpected(ParseError::parse(FORMAT, UNREADABLE));
     if (!*table)
         return std::unexpected(ParseError::no_telemetry("no GoPro gpmd track in container"));
+    return std::move(**table);
+}
 
+}
+
+ParseResult<Track> parse_gpmf(InputFile const& file, std::string name)
+{
+    auto table = read_gpmd_table(file);
+    if (!table)
+        return std::unexpected(table.error());
     GpmfAccumulator accumulator;
-    decode_payloads(file, **table, accumulator);
+    decode_payloads(file, *table, accumulator);
     return gpmf_track(accumulator, std::move(name));
 }
 
