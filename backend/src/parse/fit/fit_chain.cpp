@@ -15,9 +15,19 @@ void repair_first_header(std::vector<uint8_t>& bytes)
     uint64_t data_size = uint64_t(bytes[4]) | uint64_t(bytes[5]) << 8 | uint64_t(bytes[6]) << 16 | uint64_t(bytes[7]) << 24;
     if (data_size + header_size + 2 >= length)
         return;
-    uint64_t next_tag = data_size + header_size + 10;
-    if (data_size + header_size + 14 <= length && std::memcmp(bytes.data() + next_tag, ".FIT", 4) == 0)
-        return;
+    uint64_t next = data_size + header_size + 2;
+    if (next + 12 <= length) {
+        uint8_t const* header = bytes.data() + next;
+        if (std::memcmp(header + 8, ".FIT", 4) == 0)
+            return;
+        // A following file whose signature is damaged still starts with a
+        // header size and a protocol version: the first file's size is right,
+        // and reading on would turn the next header into records.
+        bool header_size_byte = header[0] == 12 || header[0] == 14;
+        bool protocol = (header[1] >> 4) == 1 || (header[1] >> 4) == 2;
+        if (header_size_byte && protocol)
+            return;
+    }
     uint32_t repaired = uint32_t(length - header_size - 2);
     for (int i = 0; i < 4; ++i)
         bytes[4 + i] = uint8_t(repaired >> (8 * i));
