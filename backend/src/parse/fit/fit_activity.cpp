@@ -180,17 +180,7 @@ void apply_pool_distance(std::vector<FitRow>& rows, std::span<FitMessage const> 
     for (auto const& s : spans)
         max_end = std::max(max_end, s.end);
     bool some_own = std::any_of(rows.begin(), rows.end(), [](FitRow const& row) { return row.distance.has_value(); });
-    double base = 0;
-    for (auto& row : rows) {
-        if (row.distance) {
-            base = *row.distance;
-            continue;
-        }
-        if (!row.timestamp)
-            continue;
-        double ts = double(*row.timestamp);
-        if (some_own && ts > max_end)
-            continue;
+    auto swum_by = [&](double ts) {
         double sum = 0;
         for (auto const& s : spans) {
             if (ts >= s.end)
@@ -198,7 +188,27 @@ void apply_pool_distance(std::vector<FitRow>& rows, std::span<FitMessage const> 
             else if (s.start < ts && ts < s.end)
                 sum += s.distance * (ts - s.start) / (s.end - s.start);
         }
-        row.distance = base + sum;
+        return sum;
+    };
+    // A recorded distance anchors the rows after it: they add what was swum
+    // since, not every length from the start again.
+    double offset = 0;
+    double swum_at_last_time = 0;
+    for (auto& row : rows) {
+        std::optional<double> swum;
+        if (row.timestamp) {
+            swum = swum_by(double(*row.timestamp));
+            swum_at_last_time = *swum;
+        }
+        if (row.distance) {
+            offset = *row.distance - swum.value_or(swum_at_last_time);
+            continue;
+        }
+        if (!swum)
+            continue;
+        if (some_own && double(*row.timestamp) > max_end)
+            continue;
+        row.distance = offset + *swum;
     }
 }
 

@@ -467,7 +467,10 @@ std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord 
             }
         }
         for (auto const& e : expanded) {
-            if (e.values.empty())
+            // A field the message carries itself keeps its own, finer value.
+            bool carried = std::any_of(raw_fields.begin(), raw_fields.end(), [&](RawField const& rf) { return rf.profile == e.target; })
+                && std::any_of(out.begin(), out.end(), [&](FitField const& f) { return f.name == e.target->name; });
+            if (e.values.empty() || carried)
                 continue;
             FitValue value = e.target->array && e.values.size() > 1
                 ? FitValue::array(arena.copy(std::span<FitValue const>(e.values)))
