@@ -185,7 +185,8 @@ ParseResult<Track> parse_csv(std::filesystem::path const& path, std::string_view
     std::optional<TimeKind> file_kind;
     std::optional<double> previous;
     double offset = 0;
-    size_t columns = mappings.size();
+    auto order = storing_order(mappings);
+    auto all_extras = extra_keys(mappings);
     for (size_t i = data_start; i < lines.size(); ++i) {
         split_csv_line(lines[i], header.delimiter, cells, scratch);
         if (cells.size() <= k)
@@ -214,14 +215,9 @@ ParseResult<Track> parse_csv(std::filesystem::path const& path, std::string_view
         Sample& row = rows.emplace_back();
         row.t = raw + offset;
         GyroAxes gyro;
-        size_t n = std::min(columns, cells.size());
-        for (size_t c = 0; c < n; ++c) {
-            auto const& mapping = mappings[c];
-            if (!mapping)
-                continue;
-            if (auto v = parse_number(cells[c], mark))
-                set_channel_value(row, gyro, *mapping, *v);
-        }
+        store_row(row, gyro, mappings, order, all_extras, [&](size_t c) {
+            return c < cells.size() ? parse_number(cells[c], mark) : std::nullopt;
+        });
         finish_gyro(row, gyro);
     }
 

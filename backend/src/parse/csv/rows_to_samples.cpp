@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <set>
+#include <map>
 
 namespace tl {
 
@@ -46,6 +46,33 @@ void set_channel_value(Sample& row, GyroAxes& gyro, ColumnMapping const& mapping
     case ChannelKind::Gyro: gyro[mapping.channel.axis] = v; break;
     case ChannelKind::Extra: row.extras.set(mapping.channel.extra, v); break;
     }
+}
+
+std::vector<size_t> storing_order(std::vector<std::optional<ColumnMapping>> const& mappings)
+{
+    std::vector<size_t> order;
+    for (size_t i = 0; i < mappings.size(); ++i) {
+        if (mappings[i])
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        bool ea = mappings[a]->channel.kind == ChannelKind::Extra;
+        bool eb = mappings[b]->channel.kind == ChannelKind::Extra;
+        if (ea != eb)
+            return eb;
+        return ea && mappings[a]->channel.extra < mappings[b]->channel.extra;
+    });
+    return order;
+}
+
+SortedValues extra_keys(std::vector<std::optional<ColumnMapping>> const& mappings)
+{
+    SortedValues keys;
+    for (auto const& mapping : mappings) {
+        if (mapping && mapping->channel.kind == ChannelKind::Extra)
+            keys.set(mapping->channel.extra, 0);
+    }
+    return keys;
 }
 
 void finish_gyro(Sample& row, GyroAxes const& gyro)
@@ -217,14 +244,19 @@ ParseResult<Track> rows_to_samples(std::filesystem::path const& path, TrackSourc
             [&](Sample& s, double v) { s.*channel.field = v; });
     }
 
-    std::set<std::string, std::less<>> extra_names;
+    std::map<std::string, size_t, std::less<>> extra_names;
     for (auto const& row : rows) {
         for (auto const& [key, value] : row.extras) {
-            if (!extra_names.contains(key))
-                extra_names.insert(key);
+            auto it = extra_names.find(key);
+            if (it == extra_names.end())
+                extra_names.emplace(key, 1);
+            else
+                ++it->second;
         }
     }
-    for (auto const& name : extra_names) {
+    for (auto const& [name, count] : extra_names) {
+        if (count == rows.size())
+            continue; // present in every row: nothing to fill
         fill_gaps(
             rows, false, [&](Sample const& s) { return s.extras.get(name); },
             [&](Sample& s, double v) { s.extras.set(name, v); });

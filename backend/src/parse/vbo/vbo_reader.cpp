@@ -180,6 +180,17 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
     if (!has_time)
         return std::unexpected(ParseError::parse("vbo", "no time column"));
 
+    std::vector<std::optional<ColumnMapping>> mappings;
+    for (auto const& column : columns)
+        mappings.push_back(column.mapping);
+    auto order = storing_order(mappings);
+    auto all_extras = extra_keys(mappings);
+    std::vector<size_t> time_columns;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].time)
+            time_columns.push_back(c);
+    }
+
     std::vector<Sample> rows;
     rows.reserve(data_lines.size());
     std::vector<std::string_view> tokens;
@@ -197,20 +208,13 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         Sample row;
         GyroAxes gyro;
         std::optional<double> time;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            auto const& column = columns[c];
-            if (!column.time && !column.mapping)
-                continue;
-            auto v = text::read_finite(tokens[c]);
-            if (!v)
-                continue;
-            if (column.time)
+        for (size_t c : time_columns) {
+            if (auto v = text::read_finite(tokens[c]))
                 time = time_of_day(*v);
-            else
-                set_channel_value(row, gyro, *column.mapping, *v);
         }
         if (!time)
             continue;
+        store_row(row, gyro, mappings, order, all_extras, [&](size_t c) { return text::read_finite(tokens[c]); });
         finish_gyro(row, gyro);
         if (previous && *time + 43'200 < *previous)
             day_offset += 86'400;
