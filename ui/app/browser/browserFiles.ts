@@ -4,18 +4,10 @@ import { browserStore, listBrowserKeys, putBrowserStore } from './browserDb';
 import {
   DOWNLOADS_PATH, browserFilePath, browserPathName, directoryFolderOf, isDirectoryPath, newUuid, splitDirectoryPath,
 } from './browserPaths';
+import type { DialogFilter, DialogOptions } from '../commandTypes';
 
-export interface DialogFilter {
-  name: string;
-  extensions: string[];
-}
-export interface DialogOptions {
-  multiple?: boolean;
-  directory?: boolean;
-  defaultPath?: string;
-  filters?: DialogFilter[];
-  title?: string;
-}
+export type { DialogFilter, DialogOptions };
+
 export interface ScannedBrowserFile {
   path: string;
   size: number;
