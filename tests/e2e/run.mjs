@@ -62,10 +62,18 @@ test('window main: title, size, minimum size, page and secure origin', async (s)
     lang: 'en', dark: true, mounted: true, origin: 'tessaloom://app', href: 'tessaloom://app/index.html',
     secure: true, uuid: true, locks: true,
   }, 'page');
-  const shot = Buffer.from(await s.screenshot(), 'base64');
+  // What the screen shows: the window must hold a painted page, not a blank
+  // (after a resize the page takes a moment to paint again).
   mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
-  writeFileSync(join(ROOT, 'build/e2e/window.png'), shot);
-  check(shot.length > 1000, 'empty screenshot');
+  const shot = join(ROOT, 'build/e2e/window.png');
+  let spread = 0;
+  for (let attempt = 0; attempt < 20 && !(spread > 0.01); attempt++) {
+    await new Promise((r) => setTimeout(r, 250));
+    execFileSync('import', ['-window', 'root', shot]);
+    execFileSync('convert', [shot, '-crop', `1500x950+${rect.x}+${rect.y}`, '+repage', shot]);
+    spread = Number(execFileSync('convert', [shot, '-format', '%[fx:standard_deviation]', 'info:']).toString());
+  }
+  check(spread > 0.01, `the window looks blank (pixel spread ${spread})`);
 });
 
 test('JSON commands with a path holding blanks, #, + and non-ASCII letters', async (s) => {
