@@ -49,7 +49,7 @@ for (const file of files) {
   offset += compressed.length;
 }
 
-// Must match tl::config::asset_path_hash.
+// Must match tl::config::asset_path_hash, asset_bucket and asset_slot.
 const MASK = (1n << 64n) - 1n;
 function hash(seed, path) {
   let h = 0xcbf29ce484222325n ^ seed;
@@ -57,22 +57,54 @@ function hash(seed, path) {
     h ^= BigInt(byte);
     h = (h * 0x100000001b3n) & MASK;
   }
+  h ^= h >> 33n;
+  h = (h * 0xff51afd7ed558ccdn) & MASK;
+  h ^= h >> 33n;
+  h = (h * 0xc4ceb9fe1a85ec53n) & MASK;
+  h ^= h >> 33n;
   return h;
 }
+const bucketOf = (h, buckets) => Number((h >> 42n) % BigInt(buckets));
+const slotOf = (h, d1, d2, slots) => {
+  const f1 = Number((h >> 21n) & 0x1fffffn);
+  const f2 = Number(h & 0x1fffffn);
+  return Number((BigInt(f2) + BigInt(f1) * BigInt(d1) + BigInt(d2)) % BigInt(slots));
+};
 
-let slotCount = 1;
-while (slotCount < entries.length * 2) slotCount *= 2;
+// Hash and displace: the largest buckets are placed first, each with the
+// first displacement pair that puts all its paths into free slots.
+const slotCount = Math.max(1, entries.length);
+const bucketCount = Math.max(1, Math.ceil(entries.length / 3));
 let seed = 0n;
 let slots;
+let displacements;
 for (;; seed++) {
+  const hashes = entries.map((e) => hash(seed, e.path));
+  const buckets = Array.from({ length: bucketCount }, () => []);
+  hashes.forEach((h, i) => buckets[bucketOf(h, bucketCount)].push(i));
+  const order = buckets.map((items, b) => ({ items, b })).sort((x, y) => y.items.length - x.items.length);
   slots = new Array(slotCount).fill(-1);
-  let clash = false;
-  for (let i = 0; i < entries.length && !clash; i++) {
-    const slot = Number(hash(seed, entries[i].path) & BigInt(slotCount - 1));
-    if (slots[slot] !== -1) clash = true;
-    else slots[slot] = i;
+  displacements = new Array(bucketCount * 2).fill(0);
+  let placedAll = true;
+  for (const { items, b } of order) {
+    if (items.length === 0) continue;
+    let placed = false;
+    for (let d1 = 0; d1 < slotCount && !placed; d1++) {
+      for (let d2 = 0; d2 < slotCount && !placed; d2++) {
+        const wanted = items.map((i) => slotOf(hashes[i], d1, d2, slotCount));
+        if (new Set(wanted).size !== wanted.length || wanted.some((s) => slots[s] !== -1)) continue;
+        wanted.forEach((s, k) => (slots[s] = items[k]));
+        displacements[2 * b] = d1;
+        displacements[2 * b + 1] = d2;
+        placed = true;
+      }
+    }
+    if (!placed) {
+      placedAll = false;
+      break;
+    }
   }
-  if (!clash) break;
+  if (placedAll) break;
 }
 
 function cString(text) {
@@ -118,13 +150,14 @@ ${assetLines.join('\n')}
     { {}, {}, 0 },
 };
 
+uint32_t const displacements[] = { ${displacements.join(', ')} };
 int32_t const slots[] = { ${slots.join(', ')} };
 
 }
 
 EmbeddedAssetTable const& embedded_asset_table()
 {
-    static EmbeddedAssetTable const table { ${seed}ull, slots, std::span(assets, ${entries.length}) };
+    static EmbeddedAssetTable const table { ${seed}ull, displacements, slots, std::span(assets, ${entries.length}) };
     return table;
 }
 

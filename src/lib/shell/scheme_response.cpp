@@ -11,7 +11,7 @@ namespace {
 
 struct Finish {
     Application* app;
-    WebKitURISchemeRequest* request; // owned reference
+    MainThreadAnswer target;
     CommandResult result;
 };
 
@@ -20,47 +20,50 @@ gboolean run_finish(gpointer data)
     auto* finish = static_cast<Finish*>(data);
     // After the view is gone nobody waits for the answer; drop it quietly.
     if (finish->app->view())
-        finish_request(finish->request, answer_of(std::move(finish->result)));
+        finish->target.deliver(std::move(finish->result));
     return G_SOURCE_REMOVE;
 }
 
 void free_finish(gpointer data)
 {
     auto* finish = static_cast<Finish*>(data);
-    g_object_unref(finish->request);
+    if (finish->target.release)
+        finish->target.release();
     delete finish;
 }
 
-void post_finish(Application* app, WebKitURISchemeRequest* request, CommandResult result)
+void post_finish(Application* app, MainThreadAnswer target, CommandResult result)
 {
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_finish,
-        new Finish { app, request, std::move(result) }, free_finish);
+        new Finish { app, std::move(target), std::move(result) }, free_finish);
 }
 
 class Completion {
 public:
-    Completion(Application& app, WebKitURISchemeRequest* request)
+    Completion(Application& app, MainThreadAnswer target)
         : m_app(&app)
-        , m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)))
+        , m_target(std::move(target))
     {
     }
 
     ~Completion()
     {
-        if (m_request)
-            post_finish(m_app, m_request, std::unexpected(std::string("the command ended without an answer")));
+        if (m_target)
+            post_finish(m_app, std::move(*m_target), std::unexpected(std::string("the command ended without an answer")));
     }
 
     void answer(CommandResult result)
     {
         if (m_answered.exchange(true))
             return;
-        post_finish(m_app, std::exchange(m_request, nullptr), std::move(result));
+        MainThreadAnswer target = std::move(*m_target);
+        m_target.reset();
+        post_finish(m_app, std::move(target), std::move(result));
     }
 
 private:
     Application* m_app;
-    WebKitURISchemeRequest* m_request;
+    std::optional<MainThreadAnswer> m_target;
     std::atomic<bool> m_answered { false };
 };
 
@@ -114,10 +117,18 @@ void finish_request(WebKitURISchemeRequest* request, SchemeAnswer answer)
     g_object_unref(stream);
 }
 
+Resolver make_main_thread_resolver(Application& app, MainThreadAnswer target)
+{
+    auto completion = std::make_shared<Completion>(app, std::move(target));
+    return [completion](CommandResult result) { completion->answer(std::move(result)); };
+}
+
 Resolver make_request_resolver(Application& app, WebKitURISchemeRequest* request)
 {
-    auto completion = std::make_shared<Completion>(app, request);
-    return [completion](CommandResult result) { completion->answer(std::move(result)); };
+    g_object_ref(request);
+    return make_main_thread_resolver(app,
+        { [request](CommandResult result) { finish_request(request, answer_of(std::move(result))); },
+            [request] { g_object_unref(request); } });
 }
 
 }

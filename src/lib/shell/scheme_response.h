@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,17 @@ void finish_request(WebKitURISchemeRequest*, SchemeAnswer);
 // Answers with a stream of `length` bytes. Main thread.
 void finish_request_with_stream(WebKitURISchemeRequest*, int status, std::string const& content_type,
     GInputStream* stream, gint64 length, std::vector<std::pair<std::string, std::string>> const& headers);
+
+// Where an answer goes once it is back on the main thread: `deliver` runs
+// unless the page's web view has gone; `release` always runs, last.
+struct MainThreadAnswer {
+    std::function<void(CommandResult)> deliver;
+    std::function<void()> release;
+};
+
+// A resolver that may be called from any thread, once; the answer is carried
+// to the main thread. Dropped without an answer, it delivers an error.
+Resolver make_main_thread_resolver(Application&, MainThreadAnswer);
 
 // A resolver for the request that may be called from any thread, once: the
 // answer is carried to the main thread and finishes the request there, unless

@@ -40,21 +40,31 @@ TEST(EmbeddedAssetTable, finds_only_exact_paths)
         { paths[1], "js", 2 },
         { paths[2], "font", 4 },
     };
-    // Place the assets by the table's own hash, as the generator does.
-    int32_t slots[8];
+    // One bucket, three slots: find a seed and a displacement pair that
+    // place the three paths apart, as the generator does.
+    int32_t slots[3];
+    uint32_t displacement[2] = { 0, 0 };
     uint64_t seed = 0;
-    for (;; ++seed) {
-        std::fill(std::begin(slots), std::end(slots), -1);
-        bool clash = false;
-        for (int32_t i = 0; i < 3 && !clash; ++i) {
-            auto& slot = slots[asset_path_hash(seed, paths[i]) & 7];
-            clash = slot != -1;
-            slot = i;
+    for (bool placed = false; !placed; ++seed) {
+        for (uint32_t d1 = 0; d1 < 3 && !placed; ++d1) {
+            for (uint32_t d2 = 0; d2 < 3 && !placed; ++d2) {
+                std::fill(std::begin(slots), std::end(slots), -1);
+                placed = true;
+                for (int32_t i = 0; i < 3 && placed; ++i) {
+                    auto& slot = slots[asset_slot(asset_path_hash(seed, paths[i]), d1, d2, 3)];
+                    placed = slot == -1;
+                    slot = i;
+                }
+                if (placed) {
+                    displacement[0] = d1;
+                    displacement[1] = d2;
+                }
+            }
         }
-        if (!clash)
+        if (placed)
             break;
     }
-    EmbeddedAssetTable table { seed, slots, assets };
+    EmbeddedAssetTable table { seed, displacement, slots, assets };
     for (auto const& path : paths) {
         ASSERT_NE(table.find(path), nullptr) << path;
         EXPECT_EQ(table.find(path)->path, path);
