@@ -7,7 +7,6 @@
 #include "app_identity.h"
 #include "shell/app_paths.h"
 #include "shell/app_scheme.h"
-#include "shell/message_bridge.h"
 #include "shell/plugins.h"
 #include "shell/window_signals.h"
 
@@ -120,7 +119,6 @@ bool Application::create_window(std::string& error)
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-    register_message_bridge(content, *this);
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "settings",
         web_settings, "user-content-manager", content, "is-controlled-by-automation",

@@ -1,6 +1,7 @@
 #include "shell/fd_range_stream.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "base/os_error.h"
@@ -92,6 +93,71 @@ GInputStream* fd_range_stream_new(int fd, goffset offset, goffset length)
     stream->fd = fd;
     stream->offset = offset;
     stream->remaining = length;
+    return G_INPUT_STREAM(stream);
+}
+
+}
+
+namespace {
+
+struct TlStringStream {
+    GInputStream parent;
+    std::string* bytes;
+    size_t offset;
+};
+
+struct TlStringStreamClass {
+    GInputStreamClass parent_class;
+};
+
+GType tl_string_stream_get_type();
+
+G_DEFINE_TYPE(TlStringStream, tl_string_stream, G_TYPE_INPUT_STREAM)
+
+TlStringStream* as_string_stream(gpointer object)
+{
+    return G_TYPE_CHECK_INSTANCE_CAST(object, tl_string_stream_get_type(), TlStringStream);
+}
+
+gssize string_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError**)
+{
+    TlStringStream* self = as_string_stream(stream);
+    size_t left = self->bytes ? self->bytes->size() - self->offset : 0;
+    size_t n = count < left ? count : left;
+    if (n)
+        memcpy(buffer, self->bytes->data() + self->offset, n);
+    self->offset += n;
+    return static_cast<gssize>(n);
+}
+
+void string_stream_finalize(GObject* object)
+{
+    TlStringStream* self = as_string_stream(object);
+    delete self->bytes;
+    self->bytes = nullptr;
+    G_OBJECT_CLASS(tl_string_stream_parent_class)->finalize(object);
+}
+
+void tl_string_stream_class_init(TlStringStreamClass* klass)
+{
+    G_OBJECT_CLASS(klass)->finalize = string_stream_finalize;
+    G_INPUT_STREAM_CLASS(klass)->read_fn = string_stream_read;
+}
+
+void tl_string_stream_init(TlStringStream* self)
+{
+    self->bytes = nullptr;
+    self->offset = 0;
+}
+
+}
+
+namespace tl::shell {
+
+GInputStream* string_stream_new(std::string bytes)
+{
+    auto* stream = as_string_stream(g_object_new(tl_string_stream_get_type(), nullptr));
+    stream->bytes = new std::string(std::move(bytes));
     return G_INPUT_STREAM(stream);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/application.h"
+#include "shell/fd_range_stream.h"
 
 namespace tl::shell {
 
@@ -67,11 +68,6 @@ private:
     std::atomic<bool> m_answered { false };
 };
 
-void free_string(gpointer data)
-{
-    delete static_cast<std::string*>(data);
-}
-
 }
 
 SchemeAnswer text_answer(int status, std::string message)
@@ -108,11 +104,8 @@ void finish_request_with_stream(WebKitURISchemeRequest* request, int status, std
 
 void finish_request(WebKitURISchemeRequest* request, SchemeAnswer answer)
 {
-    auto* body = new std::string(std::move(answer.body));
-    gint64 length = static_cast<gint64>(body->size());
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), free_string, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
+    gint64 length = static_cast<gint64>(answer.body.size());
+    GInputStream* stream = string_stream_new(std::move(answer.body));
     finish_request_with_stream(request, answer.status, answer.content_type, stream, length, answer.headers);
     g_object_unref(stream);
 }

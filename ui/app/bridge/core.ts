@@ -1,8 +1,8 @@
 // The page's side of the native bridge. The desktop shell serves the app from
 // its own secure scheme and injects `__TESSALOOM_NATIVE__` before any script
-// runs; commands go through the `tlInvoke` message handler, or are POSTs to
-// `<origin>/__cmd/<name>` (body: JSON object or raw bytes with string
-// headers; failure: non-2xx with the bare message), local files are served
+// runs; commands are POSTs to `<origin>/__cmd/<name>` (body: JSON object or
+// raw bytes with string headers; failure: non-2xx with the bare message),
+// local files are served
 // under `<origin>/__file/`, and events arrive through `__tlEmit`.
 //
 // Shell and plugin operations use the same `invoke` with the key
@@ -34,22 +34,14 @@ interface NativeHandle {
   origin: string;
 }
 
-type NativeReply = { ok: true; json: string } | { ok: true; bytes: ArrayBuffer } | { ok: false; error: string };
-
-interface MessageChannel {
-  postMessage(message: unknown): Promise<NativeReply>;
-}
 
 declare global {
   interface Window {
     __TESSALOOM_NATIVE__?: NativeHandle;
     __tlEmit?: (event: string, payload: unknown) => void;
     __tlCloseRequested?: () => boolean;
-    webkit?: { messageHandlers?: { tlInvoke?: MessageChannel } };
   }
 }
-
-const USE_MESSAGE_CHANNEL = false;
 
 const listeners = new Map<string, Set<EventHandler>>();
 
@@ -70,23 +62,6 @@ function isRaw(args: InvokeArgs | undefined): args is RawArgs {
 export async function invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T> {
   const handle = native();
   if (!handle) throw `Command ${cmd} not found`;
-  // The shell's message channel carries bytes in one piece each way; the
-  // scheme route below is the same commands in smaller chunks.
-  const channel = USE_MESSAGE_CHANNEL ? window.webkit?.messageHandlers?.tlInvoke : undefined;
-  if (channel) {
-    const message = isRaw(args)
-      ? { cmd, body: args, headers: options?.headers ?? {} }
-      : { cmd, args: JSON.stringify(args ?? {}) };
-    let reply: NativeReply;
-    try {
-      reply = await channel.postMessage(message);
-    } catch (error) {
-      throw String(error instanceof Error ? error.message : error);
-    }
-    if (!reply.ok) throw reply.error;
-    if ('bytes' in reply) return reply.bytes as T;
-    return JSON.parse(reply.json) as T;
-  }
   const headers: Record<string, string> = { ...(options?.headers ?? {}) };
   let body: BodyInit;
   if (isRaw(args)) {
