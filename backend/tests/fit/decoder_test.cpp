@@ -43,7 +43,6 @@ std::string failure(Bytes const& bytes)
 
 FitMessages decode(Bytes bytes)
 {
-    repair_first_header(bytes);
     auto result = decode_chain(bytes);
     EXPECT_TRUE(result.has_value());
     return std::move(*result);

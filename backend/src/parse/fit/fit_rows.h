@@ -41,8 +41,24 @@ struct FitRow {
 
 bool is_foot_sport(FitValue const&);
 
-// One row per `record` message, in file order, each with the foot-sport
-// flag of the `sport` message current at that point.
+// Builds one row per `record` message, in file order, each with the
+// foot-sport flag of the `sport` message current at that point (records
+// before the first `sport` message take its flag).
+class RowBuilder {
+public:
+    RowBuilder() = default;
+    // Room for as many rows as a file of that size can hold (untouched
+    // reserve costs address space only).
+    explicit RowBuilder(size_t file_size) { m_rows.reserve(file_size / 8); }
+    void add(FitMessage const&);
+    std::vector<FitRow> finish();
+
+private:
+    std::vector<FitRow> m_rows;
+    bool m_foot_sport = false;
+    bool m_seen_sport = false;
+};
+
 std::vector<FitRow> build_rows(std::span<FitMessage const>);
 
 // Drops device-relative rows when the file also has absolute times; true
