@@ -203,7 +203,7 @@ std::expected<FitObject, std::string> FitDecoder::read_definition(std::span<uint
     if (left < need)
         return std::unexpected(requires_more(need - left));
     definition.fields.reserve(field_count);
-    uint16_t content_offset = 0;
+    uint32_t content_offset = 0;
     for (size_t i = 0; i < field_count; ++i) {
         uint8_t const* f = p + 6 + 3 * i;
         FitFieldDefinition field { f[0], f[1], f[2], content_offset, nullptr };

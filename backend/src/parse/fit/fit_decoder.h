@@ -21,7 +21,7 @@ struct FitFieldDefinition {
     uint8_t number = 0;
     uint8_t size = 0;
     uint8_t base_type = 0;
-    uint16_t offset = 0; // within the message content
+    uint32_t offset = 0; // within the message content
     ProfileField const* profile = nullptr;
     ProfileType const* type = nullptr;
     ProfileComponent const* accumulate_seed = nullptr;
@@ -33,15 +33,15 @@ struct FitDeveloperFieldDefinition {
     uint8_t number = 0;
     uint8_t size = 0;
     uint8_t developer_index = 0;
-    uint16_t offset = 0;
+    uint32_t offset = 0;
 };
 
 struct FitDefinition {
     bool big_endian = false;
     uint16_t global = 0;
-    uint16_t size = 0; // content bytes of a data message
+    uint32_t size = 0; // content bytes of a data message (up to 2 × 255 × 255)
     ProfileMessage const* profile = nullptr;
-    std::optional<uint16_t> timestamp_offset; // field 253 as a 32-bit value
+    std::optional<uint32_t> timestamp_offset; // field 253 as a 32-bit value
     std::vector<FitFieldDefinition> fields;
     std::vector<FitDeveloperFieldDefinition> developer_fields;
 };

@@ -47,9 +47,9 @@ bool is_foot_sport(FitValue const&);
 class RowBuilder {
 public:
     RowBuilder() = default;
-    // Room for as many rows as a file of that size can hold (untouched
-    // reserve costs address space only).
-    explicit RowBuilder(size_t file_size) { m_rows.reserve(file_size / 8); }
+    // Room for the rows of a typical file of that size (a record takes 16
+    // bytes or more), so that the rows are not moved while they grow.
+    explicit RowBuilder(size_t file_size) { m_rows.reserve(file_size / 32); }
     void add(FitMessage const&);
     std::vector<FitRow> finish();
 
