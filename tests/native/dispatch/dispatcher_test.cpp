@@ -62,6 +62,7 @@ TEST(Dispatcher, answers_tasks_from_another_thread)
         auto answered = call(app, std::string(name), no_args);
         ASSERT_TRUE(answered) << name;
         EXPECT_NE(answered->thread, std::this_thread::get_id()) << name;
+        EXPECT_EQ(answered->thread_name, "tl-worker") << name;
     }
 }
 
@@ -163,6 +164,7 @@ TEST(Dispatcher, two_parse_telemetry_calls_at_once_both_answer)
     for (auto& pending : calls) {
         auto answered = pending.get();
         ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->thread_name, "tl-worker");
         EXPECT_EQ(error_of(answered), "io error: No such file or directory (os error 2)");
     }
 }
