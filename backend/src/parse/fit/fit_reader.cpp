@@ -2,6 +2,7 @@
 #include "parse/fit/fit_chain.h"
 #include "parse/fit/fit_decoder.h"
 #include "parse/fit/fit_rows.h"
+#include "parse/fit/fit_text.h"
 #include "parse/readers.h"
 
 #include <vector>
@@ -16,28 +17,10 @@ bool structure_message(uint16_t global)
     return global == MESG_SESSION || global == MESG_LAP || global == MESG_LENGTH || global == MESG_HR || global == MESG_SPORT;
 }
 
-bool valid_utf8(std::string const& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = uint8_t(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        if (n == 2 && c < 0xC2)
-            return false;
-        i += n;
-    }
-    return true;
-}
-
 std::string track_name(std::filesystem::path const& path)
 {
     std::string file = path.filename().string();
-    if (file.empty() || !valid_utf8(file))
+    if (file.empty() || !fit::is_valid_utf8(file))
         return "FIT activity";
     if (file == "..")
         return file;
