@@ -196,6 +196,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
     std::vector<std::string_view> tokens;
     tokens.reserve(columns.size() + 1);
     double day_offset = 0;
+    double base = date_base ? *date_base : 0.0;
     std::optional<double> previous;
     for (auto line : data_lines) {
         tokens.clear();
@@ -219,7 +220,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         if (previous && *time + 43'200 < *previous)
             day_offset += 86'400;
         previous = *time;
-        row.t = *time + day_offset + date_base.value_or(0);
+        row.t = *time + day_offset + base;
         rows.push_back(std::move(row));
     }
 
