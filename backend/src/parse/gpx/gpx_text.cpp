@@ -6,6 +6,14 @@
 
 namespace tl::gpx {
 
+std::string_view strip_xml_comments(std::string_view text, std::string& storage)
+{
+    if (text.find("<!--") == std::string_view::npos)
+        return text;
+    storage = strip_xml_comments(text);
+    return storage;
+}
+
 std::string strip_xml_comments(std::string_view text)
 {
     std::string out;
