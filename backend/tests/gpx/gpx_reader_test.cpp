@@ -46,6 +46,15 @@ TEST(GpxText, guards_nesting_depth)
     EXPECT_EQ(parse_gpx("a.gpx", nested(257)).error().display(), "failed to parse gpx: GPX nested too deeply");
 }
 
+TEST(GpxText, repairs_the_text_for_the_second_parse)
+{
+    EXPECT_EQ(gpx::repair_gpx_text("<?xml version='1.0' encoding='cp1252'?><b maxlon=\"180\" lon=\" 180 \" x=\"180\">"
+                                   "<url/><urlname>n</urlname><course>1</course>k<speed >2</speed><speedx/></b>"),
+        "<?xml version='1.0' ?><b maxlon=\"-180\" lon=\"-180\" x=\"180\">k<speedx/></b>");
+    EXPECT_EQ(gpx::repair_gpx_text("\x80\xA3"), "\xE2\x82\xAC\xC2\xA3");
+    EXPECT_EQ(gpx::repair_gpx_text("<speed>1"), "<speed>1"); // no closing tag: left alone
+}
+
 TEST(GpxText, finds_extension_values_under_any_prefix)
 {
     using gpx::find_extension_value;
