@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -35,17 +36,18 @@ tl::Track camera_track(size_t count)
 void derive_200k(benchmark::State& state)
 {
     auto const input = camera_track(200'000);
+    // Timed by hand: the copy of the input and its release are not derivation.
     for (auto _ : state) {
-        state.PauseTiming();
         tl::Track track = input;
-        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         tl::derive_track(track, std::nullopt);
         benchmark::DoNotOptimize(track.laps.data());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(input.samples.size()));
 }
 
-BENCHMARK(derive_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(derive_200k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }
 

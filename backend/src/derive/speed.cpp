@@ -8,7 +8,7 @@ namespace tl {
 
 static constexpr double STILL_TIME = 3;
 static constexpr double MAX_SPEED = 200;
-static constexpr ptrdiff_t NONE = -1;
+static constexpr int32_t NONE = -1;
 
 // Marks samples at which the position or the distance really advanced; a
 // 10 Hz stream with 1 Hz fixes repeats each fix for nine samples.
@@ -45,13 +45,15 @@ static std::vector<char> fix_points(std::vector<Sample> const& samples, Unplaced
     return fix;
 }
 
-// First index whose t is at or after t[i] in total order; times are sorted.
-static size_t first_at_time(std::vector<Sample> const& samples, size_t i)
+// For each sample, the first sample with the same time (times are sorted).
+static std::vector<int32_t> first_at_same_time(std::vector<Sample> const& samples)
 {
-    int64_t key = total_order_key(samples[i].t);
-    auto it = std::partition_point(samples.begin(), samples.begin() + static_cast<ptrdiff_t>(i),
-        [key](Sample const& s) { return total_order_key(s.t) < key; });
-    return static_cast<size_t>(it - samples.begin());
+    std::vector<int32_t> first(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        bool same = i > 0 && total_order_key(samples[i].t) == total_order_key(samples[i - 1].t);
+        first[i] = same ? first[i - 1] : static_cast<int32_t>(i);
+    }
+    return first;
 }
 
 void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
@@ -62,38 +64,40 @@ void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
 
     auto fix = fix_points(samples, unplaced);
 
-    ptrdiff_t last_placed = NONE;
+    int32_t last_placed = NONE;
     for (size_t i = n; i-- > 0;) {
         if (!is_unplaced(unplaced, i)) {
-            last_placed = static_cast<ptrdiff_t>(i);
+            last_placed = static_cast<int32_t>(i);
             break;
         }
     }
-    std::vector<ptrdiff_t> prev_fix(n), next_fix(n);
-    ptrdiff_t seen = NONE;
+    std::vector<int32_t> prev_fix(n), next_fix(n);
+    int32_t seen = NONE;
     for (size_t i = 0; i < n; ++i) {
         if (fix[i])
-            seen = static_cast<ptrdiff_t>(i);
+            seen = static_cast<int32_t>(i);
         prev_fix[i] = seen;
     }
     seen = last_placed;
     for (size_t i = n; i-- > 0;) {
         if (fix[i])
-            seen = static_cast<ptrdiff_t>(i);
-        next_fix[i] = (last_placed == NONE || static_cast<ptrdiff_t>(i) > last_placed) ? NONE : seen;
+            seen = static_cast<int32_t>(i);
+        next_fix[i] = (last_placed == NONE || static_cast<int32_t>(i) > last_placed) ? NONE : seen;
     }
 
+    auto first_same = first_at_same_time(samples);
+    // NaN: no estimate (every kept estimate is finite).
     std::vector<double> estimate(n, NAN);
-    std::vector<char> has_estimate(n, 0);
+    auto has_estimate = [&](size_t k) { return !std::isnan(estimate[k]); };
     for (size_t i = 0; i < n; ++i) {
         if (samples[i].speed)
             continue;
-        ptrdiff_t a = prev_fix[i == 0 ? 0 : i - 1];
-        ptrdiff_t b = next_fix[std::min(i + 1, n - 1)];
+        int32_t a = prev_fix[i == 0 ? 0 : i - 1];
+        int32_t b = next_fix[std::min(i + 1, n - 1)];
         if (a == NONE || b == NONE)
             continue;
-        Sample const& sa = samples[first_at_time(samples, static_cast<size_t>(a))];
-        Sample const& sb = samples[first_at_time(samples, static_cast<size_t>(b))];
+        Sample const& sa = samples[first_same[static_cast<size_t>(a)]];
+        Sample const& sb = samples[first_same[static_cast<size_t>(b)]];
         if (!sa.distance || !sb.distance)
             continue;
         double dt = sb.t - sa.t;
@@ -102,39 +106,37 @@ void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
         double v = (*sb.distance - *sa.distance) / dt;
         if (std::isfinite(v) && v >= 0 && v < MAX_SPEED) {
             estimate[i] = v;
-            has_estimate[i] = 1;
         }
     }
 
     // Fill gaps bounded by estimates on both sides.
     size_t i = 0;
     while (i < n) {
-        if (has_estimate[i] || samples[i].speed) {
+        if (has_estimate(i) || samples[i].speed) {
             ++i;
             continue;
         }
         size_t start = i;
-        while (i < n && !has_estimate[i] && !samples[i].speed)
+        while (i < n && !has_estimate(i) && !samples[i].speed)
             ++i;
         if (i == n)
             break;
-        if (start == 0 || !has_estimate[i] || !has_estimate[start - 1])
+        if (start == 0 || !has_estimate(i) || !has_estimate(start - 1))
             continue;
         double left = estimate[start - 1], right = estimate[i];
         double m = static_cast<double>(i - start);
         for (size_t k = start; k < i; ++k) {
             estimate[k] = left + static_cast<double>(k - start + 1) * (right - left) / (m + 1);
-            has_estimate[k] = 1;
         }
     }
 
     for (size_t j = 0; j < n; ++j) {
-        if (samples[j].speed || !has_estimate[j])
+        if (samples[j].speed || !has_estimate(j))
             continue;
         double sum = 0;
         int count = 0;
         for (size_t k = j == 0 ? 0 : j - 1; k <= std::min(j + 1, n - 1); ++k) {
-            if (has_estimate[k]) {
+            if (has_estimate(k)) {
                 sum += estimate[k];
                 ++count;
             }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tl {
 
@@ -69,8 +70,9 @@ static void set_fields_and_stats(Track& track)
     std::array<Accumulator, CHANNEL_COUNT> table {};
     std::vector<std::pair<std::string, Accumulator>> extras;
     for (auto const& s : track.samples) {
-        for (size_t row = 0; row < CHANNEL_COUNT; ++row)
-            table[row].add(table_channel_value(s, row));
+        [&]<size_t... Row>(std::index_sequence<Row...>) {
+            (table[Row].add(table_channel_value(s, Row)), ...);
+        }(std::make_index_sequence<CHANNEL_COUNT> {});
         for (auto const& [key, value] : s.extras) {
             auto it = std::lower_bound(
                 extras.begin(), extras.end(), key, [](auto const& entry, std::string const& k) { return entry.first < k; });
