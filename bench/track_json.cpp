@@ -1,6 +1,6 @@
+#include "model/track_json.h"
 #include "derive/derive_track.h"
 #include "derive/geo.h"
-#include "model/track_json.h"
 
 #include <benchmark/benchmark.h>
 

@@ -137,54 +137,54 @@ std::optional<Gate> auto_gate(std::vector<Sample> const& samples)
 
 namespace {
 
-struct Crossing {
-    double t;
-    double far;
-};
+    struct Crossing {
+        double t;
+        double far;
+    };
 
-struct CrossingList {
-    std::vector<Crossing> crossings;
-    double far = 0;
-    double max_speed = 0;
+    struct CrossingList {
+        std::vector<Crossing> crossings;
+        double far = 0;
+        double max_speed = 0;
 
-    void add(double tc, double speed)
-    {
-        max_speed = std::max(max_speed, speed);
-        if (crossings.empty())
-            crossings.push_back({ tc, far });
-        else if (far >= CROSSING_AWAY && tc - crossings.back().t >= CROSSING_MIN_TIME)
-            crossings.push_back({ tc, far });
-        else if (crossings.size() == 1)
-            crossings.front().t = tc;
-        far = 0;
-    }
-};
-
-// Keeps the crossings after which the track went well away from the line:
-// one third of a high quantile of those excursions is the bar.
-std::vector<double> merge_crossings(std::vector<Crossing> const& crossings)
-{
-    std::vector<double> times;
-    if (crossings.empty())
-        return times;
-    times.push_back(crossings.front().t);
-    if (crossings.size() < 2)
-        return times;
-    std::vector<double> fars;
-    for (size_t i = 1; i < crossings.size(); ++i)
-        fars.push_back(crossings[i].far);
-    std::sort(fars.begin(), fars.end(), [](double a, double b) { return total_less(b, a); });
-    double threshold = fars[(crossings.size() - 1) / 4] / 3;
-    double running = 0;
-    for (size_t i = 1; i < crossings.size(); ++i) {
-        running = std::max(running, crossings[i].far);
-        if (running >= threshold) {
-            times.push_back(crossings[i].t);
-            running = 0;
+        void add(double tc, double speed)
+        {
+            max_speed = std::max(max_speed, speed);
+            if (crossings.empty())
+                crossings.push_back({ tc, far });
+            else if (far >= CROSSING_AWAY && tc - crossings.back().t >= CROSSING_MIN_TIME)
+                crossings.push_back({ tc, far });
+            else if (crossings.size() == 1)
+                crossings.front().t = tc;
+            far = 0;
         }
+    };
+
+    // Keeps the crossings after which the track went well away from the line:
+    // one third of a high quantile of those excursions is the bar.
+    std::vector<double> merge_crossings(std::vector<Crossing> const& crossings)
+    {
+        std::vector<double> times;
+        if (crossings.empty())
+            return times;
+        times.push_back(crossings.front().t);
+        if (crossings.size() < 2)
+            return times;
+        std::vector<double> fars;
+        for (size_t i = 1; i < crossings.size(); ++i)
+            fars.push_back(crossings[i].far);
+        std::sort(fars.begin(), fars.end(), [](double a, double b) { return total_less(b, a); });
+        double threshold = fars[(crossings.size() - 1) / 4] / 3;
+        double running = 0;
+        for (size_t i = 1; i < crossings.size(); ++i) {
+            running = std::max(running, crossings[i].far);
+            if (running >= threshold) {
+                times.push_back(crossings[i].t);
+                running = 0;
+            }
+        }
+        return times;
     }
-    return times;
-}
 
 }
 

@@ -61,8 +61,7 @@ static std::vector<std::optional<double>> smoothed_elevation(std::vector<Sample>
 // Grade at placed sample k from the baseline j behind it, or, when that is
 // too short, from the one at `ahead` (clipped to the run).
 static void set_grade(std::vector<Sample>& samples, std::vector<std::optional<double>> const& se,
-    std::vector<size_t> const& placed, std::vector<double> const& dist, size_t k, size_t j, size_t ahead,
-    size_t end)
+    std::vector<size_t> const& placed, std::vector<double> const& dist, size_t k, size_t j, size_t ahead, size_t end)
 {
     if (!se[placed[k]])
         return;
@@ -76,7 +75,8 @@ static void set_grade(std::vector<Sample>& samples, std::vector<std::optional<do
     Sample& s = samples[placed[k]];
     Sample const& other = samples[placed[j]];
     double rise = j < k ? *se[placed[k]] - *se[placed[j]] : *se[placed[j]] - *se[placed[k]];
-    double straight = has_position(s) && has_position(other) ? haversine_m(*s.lat, *s.lon, *other.lat, *other.lon) : run;
+    double straight
+        = has_position(s) && has_position(other) ? haversine_m(*s.lat, *s.lon, *other.lat, *other.lon) : run;
     bool slow = s.speed && *s.speed < GRADE_MIN_SPEED;
     if (run > GRADE_MIN_DISTANCE && straight >= 0.5 * run && !slow)
         s.grade = std::clamp(100 * rise / run, -100.0, 100.0);

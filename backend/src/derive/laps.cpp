@@ -112,9 +112,7 @@ LapIndexLaps lap_index_laps(std::vector<Sample> const& samples, TrackSource sour
         --used;
     // Only these sources close their final lap record at the end of the file.
     bool last_can_complete = source == TrackSource::Fit || source == TrackSource::RaceBox;
-    auto complete = [&](size_t i) {
-        return runs[i].index && *runs[i].index != 0 && (i != k - 1 || last_can_complete);
-    };
+    auto complete = [&](size_t i) { return runs[i].index && *runs[i].index != 0 && (i != k - 1 || last_can_complete); };
     bool ordered = true;
     std::optional<uint32_t> previous;
     for (size_t i = 0; i < used; ++i) {
@@ -146,60 +144,60 @@ LapIndexLaps lap_index_laps(std::vector<Sample> const& samples, TrackSource sour
 
 namespace {
 
-struct ProfilePoint {
-    double distance;
-    double time;
-};
+    struct ProfilePoint {
+        double distance;
+        double time;
+    };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end(), total_less);
-    return values[values.size() / 2];
-}
-
-size_t count_complete(std::vector<Lap> const& laps)
-{
-    return static_cast<size_t>(std::count_if(laps.begin(), laps.end(), [](Lap const& l) { return l.isComplete; }));
-}
-
-std::vector<ProfilePoint> reference_profile(std::vector<Sample> const& samples, Lap const& lap)
-{
-    auto d0 = distance_at(samples, lap.startT);
-    auto d_end = distance_at(samples, lap.endT);
-    if (!d0 || !d_end)
-        return {};
-    std::vector<ProfilePoint> profile { { 0, 0 } };
-    auto [first, stop] = samples_within(samples, lap.startT, lap.endT);
-    for (size_t i = first; i < stop; ++i) {
-        auto const& s = samples[i];
-        if (s.t > lap.startT && s.t < lap.endT && s.distance)
-            profile.push_back({ *s.distance - *d0, s.t - lap.startT });
+    double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end(), total_less);
+        return values[values.size() / 2];
     }
-    profile.push_back({ *d_end - *d0, lap.duration });
-    for (size_t i = 1; i < profile.size(); ++i) {
-        if (!(profile[i].distance >= profile[i - 1].distance))
+
+    size_t count_complete(std::vector<Lap> const& laps)
+    {
+        return static_cast<size_t>(std::count_if(laps.begin(), laps.end(), [](Lap const& l) { return l.isComplete; }));
+    }
+
+    std::vector<ProfilePoint> reference_profile(std::vector<Sample> const& samples, Lap const& lap)
+    {
+        auto d0 = distance_at(samples, lap.startT);
+        auto d_end = distance_at(samples, lap.endT);
+        if (!d0 || !d_end)
             return {};
+        std::vector<ProfilePoint> profile { { 0, 0 } };
+        auto [first, stop] = samples_within(samples, lap.startT, lap.endT);
+        for (size_t i = first; i < stop; ++i) {
+            auto const& s = samples[i];
+            if (s.t > lap.startT && s.t < lap.endT && s.distance)
+                profile.push_back({ *s.distance - *d0, s.t - lap.startT });
+        }
+        profile.push_back({ *d_end - *d0, lap.duration });
+        for (size_t i = 1; i < profile.size(); ++i) {
+            if (!(profile[i].distance >= profile[i - 1].distance))
+                return {};
+        }
+        return profile;
     }
-    return profile;
-}
 
-// Time into the reference lap at which it had covered `x` metres.
-double profile_time(std::vector<ProfilePoint> const& profile, double x)
-{
-    if (x <= profile.front().distance)
-        return profile.front().time;
-    if (x >= profile.back().distance)
-        return profile.back().time;
-    auto hi = std::partition_point(
-        profile.begin(), profile.end(), [x](ProfilePoint const& p) { return p.distance < x; });
-    auto lo = hi - 1;
-    if (hi->distance == lo->distance)
-        return hi->time;
-    double f = (x - lo->distance) / (hi->distance - lo->distance);
-    return lo->time + f * (hi->time - lo->time);
-}
+    // Time into the reference lap at which it had covered `x` metres.
+    double profile_time(std::vector<ProfilePoint> const& profile, double x)
+    {
+        if (x <= profile.front().distance)
+            return profile.front().time;
+        if (x >= profile.back().distance)
+            return profile.back().time;
+        auto hi = std::partition_point(
+            profile.begin(), profile.end(), [x](ProfilePoint const& p) { return p.distance < x; });
+        auto lo = hi - 1;
+        if (hi->distance == lo->distance)
+            return hi->time;
+        double f = (x - lo->distance) / (hi->distance - lo->distance);
+        return lo->time + f * (hi->time - lo->time);
+    }
 
-enum class LapOrigin { UserGate, AutomaticGate, FileOrFoundGate, LapIndex };
+    enum class LapOrigin { UserGate, AutomaticGate, FileOrFoundGate, LapIndex };
 
 }
 
@@ -218,8 +216,7 @@ void derive_laps(Track& track, std::optional<Gate> const& gate)
     std::optional<std::pair<Gate, std::vector<Lap>>> automatic;
     if (track.source == TrackSource::Fit && index_laps.has_complete && !multisport) {
         if (auto found = auto_gate(samples)) {
-            auto laps
-                = laps_from_crossings(t0, t_end, gate_crossings(samples, *found, CrossingDirection::Either));
+            auto laps = laps_from_crossings(t0, t_end, gate_crossings(samples, *found, CrossingDirection::Either));
             if (count_complete(laps) >= 2)
                 automatic.emplace(*found, std::move(laps));
         }

@@ -244,8 +244,7 @@ TEST(DeriveSummary, fields_and_stats_follow_the_channel_table)
     b.extras.set("_a", 4);
     track.samples = { a, b };
     auto out = derived(track);
-    EXPECT_EQ(out.availableFields,
-        (std::vector<std::string> { "temp", "gforce", "lean", "accel", "_a", "_b" }));
+    EXPECT_EQ(out.availableFields, (std::vector<std::string> { "temp", "gforce", "lean", "accel", "_a", "_b" }));
     std::vector<std::string> stat_fields;
     for (auto const& s : out.stats)
         stat_fields.push_back(s.field);

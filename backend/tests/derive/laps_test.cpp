@@ -128,8 +128,8 @@ TEST(Laps, jitter_at_the_line_counts_once)
     };
     for (double x : { -5.0, 5.0, -5.0, 5.0 })
         add(x, 0);
-    std::pair<double, double> const corners[] = { { 5, 0 }, { 100, 0 }, { 100, 100 }, { -100, 100 }, { -100, 0 },
-        { -5, 0 }, { 5, 0 } };
+    std::pair<double, double> const corners[]
+        = { { 5, 0 }, { 100, 0 }, { 100, 100 }, { -100, 100 }, { -100, 0 }, { -5, 0 }, { 5, 0 } };
     for (int lap = 0; lap < 3; ++lap) {
         for (size_t c = 0; c + 1 < std::size(corners); ++c) {
             auto [x0, y0] = corners[c];
