@@ -43,7 +43,7 @@ namespace {
     std::expected<double, std::string> coordinate(json const& value)
     {
         if (!value.is_number())
-            return Detail("invalid type: " + describe(value) + ", expected a number");
+            return Detail("invalid type: " + describe(value) + ", expected f64");
         return value.get<double>();
     }
 
