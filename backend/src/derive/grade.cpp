@@ -30,16 +30,23 @@ static double gap_threshold(std::vector<Sample> const& samples)
     return 5 * *mid;
 }
 
-static std::vector<std::optional<double>> smoothed_elevation(std::vector<Sample> const& samples)
-{
-    size_t n = samples.size();
-    double threshold = gap_threshold(samples);
-    std::vector<std::optional<double>> se(n);
-    for (size_t i = 0; i < n; ++i) {
+// Mean elevation of a sample and its neighbours, or just its own when a
+// neighbour is across a gap in time.
+class SmoothedElevation {
+public:
+    explicit SmoothedElevation(std::vector<Sample> const& samples)
+        : m_samples(samples)
+        , m_threshold(gap_threshold(samples))
+    {
+    }
+
+    std::optional<double> at(size_t i) const
+    {
+        size_t n = m_samples.size();
         size_t lo = i == 0 ? 0 : i - 1;
         size_t hi = std::min(i + 1, n - 1);
         for (size_t k = lo; k <= hi; ++k) {
-            if (std::abs(samples[k].t - samples[i].t) > threshold) {
+            if (std::abs(m_samples[k].t - m_samples[i].t) > m_threshold) {
                 lo = hi = i;
                 break;
             }
@@ -47,34 +54,40 @@ static std::vector<std::optional<double>> smoothed_elevation(std::vector<Sample>
         double sum = 0;
         int count = 0;
         for (size_t k = lo; k <= hi; ++k) {
-            if (samples[k].ele) {
-                sum += *samples[k].ele;
+            if (m_samples[k].ele) {
+                sum += *m_samples[k].ele;
                 ++count;
             }
         }
-        if (count)
-            se[i] = sum / count;
+        if (!count)
+            return std::nullopt;
+        return sum / count;
     }
-    return se;
-}
+
+private:
+    std::vector<Sample> const& m_samples;
+    double m_threshold;
+};
 
 // Grade at placed sample k from the baseline j behind it, or, when that is
 // too short, from the one at `ahead` (clipped to the run).
-static void set_grade(std::vector<Sample>& samples, std::vector<std::optional<double>> const& se,
-    std::vector<size_t> const& placed, std::vector<double> const& dist, size_t k, size_t j, size_t ahead, size_t end)
+static void set_grade(std::vector<Sample>& samples, SmoothedElevation const& elevation,
+    std::vector<uint32_t> const& placed, std::vector<double> const& dist, size_t k, size_t j, size_t ahead, size_t end)
 {
-    if (!se[placed[k]])
+    auto se_k = elevation.at(placed[k]);
+    if (!se_k)
         return;
     double run = dist[k] - dist[j];
     if (run < GRADE_MIN_RUN) {
         j = std::min(ahead, end - 1);
         run = dist[j] - dist[k];
     }
-    if (!se[placed[j]])
+    auto se_j = elevation.at(placed[j]);
+    if (!se_j)
         return;
     Sample& s = samples[placed[k]];
     Sample const& other = samples[placed[j]];
-    double rise = j < k ? *se[placed[k]] - *se[placed[j]] : *se[placed[j]] - *se[placed[k]];
+    double rise = j < k ? *se_k - *se_j : *se_j - *se_k;
     double straight
         = has_position(s) && has_position(other) ? haversine_m(*s.lat, *s.lon, *other.lat, *other.lon) : run;
     bool slow = s.speed && *s.speed < GRADE_MIN_SPEED;
@@ -88,15 +101,15 @@ void derive_grade(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
     if (n < 2 || std::none_of(samples.begin(), samples.end(), [](Sample const& s) { return s.ele.has_value(); }))
         return;
 
-    auto se = smoothed_elevation(samples);
+    SmoothedElevation elevation(samples);
 
-    std::vector<size_t> placed;
+    std::vector<uint32_t> placed;
     std::vector<double> dist;
     placed.reserve(n);
     dist.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (samples[i].distance && !is_unplaced(unplaced, i)) {
-            placed.push_back(i);
+            placed.push_back(static_cast<uint32_t>(i));
             dist.push_back(*samples[i].distance);
         }
     }
@@ -123,7 +136,7 @@ void derive_grade(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
                 y = k;
             while (y < end && !(dist[y] - dist[k] >= GRADE_WINDOW))
                 ++y;
-            set_grade(samples, se, placed, dist, k, x == first ? first : x - 1, y, end);
+            set_grade(samples, elevation, placed, dist, k, x == first ? first : x - 1, y, end);
         }
         first = end;
     }

@@ -45,16 +45,44 @@ static std::vector<char> fix_points(std::vector<Sample> const& samples, Unplaced
     return fix;
 }
 
-// For each sample, the first sample with the same time (times are sorted).
-static std::vector<int32_t> first_at_same_time(std::vector<Sample> const& samples)
-{
-    std::vector<int32_t> first(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        bool same = i > 0 && total_order_key(samples[i].t) == total_order_key(samples[i - 1].t);
-        first[i] = same ? first[i - 1] : static_cast<int32_t>(i);
+// The first sample with the same time as a given one (times are sorted),
+// for indices asked in non-decreasing order: each run of equal times is
+// walked once.
+class FirstAtSameTime {
+public:
+    explicit FirstAtSameTime(std::vector<Sample> const& samples)
+        : m_samples(samples)
+    {
     }
-    return first;
-}
+
+    size_t operator()(size_t index)
+    {
+        if (m_known && m_index == index)
+            return m_first;
+        int64_t key = total_order_key(m_samples[index].t);
+        size_t floor = 0;
+        if (m_known && m_index < index) {
+            if (total_order_key(m_samples[m_index].t) == key) {
+                m_index = index;
+                return m_first;
+            }
+            floor = m_index + 1;
+        }
+        size_t first = index;
+        while (first > floor && total_order_key(m_samples[first - 1].t) == key)
+            --first;
+        m_known = true;
+        m_index = index;
+        m_first = first;
+        return first;
+    }
+
+private:
+    std::vector<Sample> const& m_samples;
+    bool m_known = false;
+    size_t m_index = 0;
+    size_t m_first = 0;
+};
 
 void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
 {
@@ -71,42 +99,41 @@ void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
             break;
         }
     }
-    std::vector<int32_t> prev_fix(n), next_fix(n);
-    int32_t seen = NONE;
-    for (size_t i = 0; i < n; ++i) {
-        if (fix[i])
-            seen = static_cast<int32_t>(i);
-        prev_fix[i] = seen;
-    }
-    seen = last_placed;
-    for (size_t i = n; i-- > 0;) {
-        if (fix[i])
-            seen = static_cast<int32_t>(i);
-        next_fix[i] = (last_placed == NONE || static_cast<int32_t>(i) > last_placed) ? NONE : seen;
-    }
-
-    auto first_same = first_at_same_time(samples);
+    // The fixes around each sample only move forward: walk them with
+    // pointers instead of tables.
+    int32_t prev_fix = NONE; // last fix at or before max(i - 1, 0)
+    size_t absorbed = 0;
+    size_t next_fix = 0; // first fix at or after min(i + 1, n - 1), or n
+    FirstAtSameTime start_of_a(samples), start_of_b(samples);
     // NaN: no estimate (every kept estimate is finite).
     std::vector<double> estimate(n, NAN);
     auto has_estimate = [&](size_t k) { return !std::isnan(estimate[k]); };
     for (size_t i = 0; i < n; ++i) {
+        size_t behind = i == 0 ? 0 : i - 1;
+        for (; absorbed <= behind; ++absorbed) {
+            if (fix[absorbed])
+                prev_fix = static_cast<int32_t>(absorbed);
+        }
+        size_t ahead = std::min(i + 1, n - 1);
+        next_fix = std::max(next_fix, ahead);
+        while (next_fix < n && !fix[next_fix])
+            ++next_fix;
         if (samples[i].speed)
             continue;
-        int32_t a = prev_fix[i == 0 ? 0 : i - 1];
-        int32_t b = next_fix[std::min(i + 1, n - 1)];
-        if (a == NONE || b == NONE)
+        bool past_placed = last_placed == NONE || static_cast<int32_t>(ahead) > last_placed;
+        if (prev_fix == NONE || past_placed)
             continue;
-        Sample const& sa = samples[first_same[static_cast<size_t>(a)]];
-        Sample const& sb = samples[first_same[static_cast<size_t>(b)]];
+        size_t b = next_fix < n ? next_fix : static_cast<size_t>(last_placed);
+        Sample const& sa = samples[start_of_a(static_cast<size_t>(prev_fix))];
+        Sample const& sb = samples[start_of_b(b)];
         if (!sa.distance || !sb.distance)
             continue;
         double dt = sb.t - sa.t;
         if (!(dt > 0))
             continue;
         double v = (*sb.distance - *sa.distance) / dt;
-        if (std::isfinite(v) && v >= 0 && v < MAX_SPEED) {
+        if (std::isfinite(v) && v >= 0 && v < MAX_SPEED)
             estimate[i] = v;
-        }
     }
 
     // Fill gaps bounded by estimates on both sides.
