@@ -44,7 +44,7 @@ void track_json_200k(benchmark::State& state)
     state.counters["json_MB"] = static_cast<double>(out.size()) / 1e6;
 }
 
-BENCHMARK(track_json_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(track_json_200k)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A fresh string per call, as the command answers.
 void track_to_json_200k(benchmark::State& state)
@@ -59,7 +59,7 @@ void track_to_json_200k(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
 
-BENCHMARK(track_to_json_200k)->Unit(benchmark::kMillisecond);
+BENCHMARK(track_to_json_200k)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }
 

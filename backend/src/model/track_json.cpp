@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace tl {
 
@@ -145,6 +147,38 @@ namespace {
         return bytes / probes * samples.size() * 9 / 8;
     }
 
+    // Number formatting is most of the cost: long tracks are written in pieces
+    // on several threads and joined.
+    void write_samples(std::vector<Sample> const& samples, std::string& out)
+    {
+        constexpr size_t SAMPLES_PER_PIECE = 25'000;
+        size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        size_t pieces = std::min(threads, (samples.size() + SAMPLES_PER_PIECE - 1) / SAMPLES_PER_PIECE);
+        auto write_range = [&samples](size_t begin, size_t end, std::string& into) {
+            SampleWriter writer(into);
+            for (size_t i = begin; i < end; ++i)
+                writer.write(samples[i], i == 0);
+        };
+        if (pieces <= 1) {
+            write_range(0, samples.size(), out);
+            return;
+        }
+        std::vector<std::string> texts(pieces - 1);
+        std::vector<std::future<void>> done;
+        for (size_t k = 1; k < pieces; ++k) {
+            done.push_back(std::async(std::launch::async, [&, k] {
+                size_t begin = samples.size() * k / pieces, end = samples.size() * (k + 1) / pieces;
+                texts[k - 1].reserve(estimated_samples_size(samples) / pieces + 4096);
+                write_range(begin, end, texts[k - 1]);
+            }));
+        }
+        write_range(0, samples.size() / pieces, out);
+        for (auto& piece : done)
+            piece.get();
+        for (auto const& text : texts)
+            out += text;
+    }
+
 }
 
 void write_track_json(Track const& track, std::string& out)
@@ -208,11 +242,7 @@ void write_track_json(Track const& track, std::string& out)
     w.end_array();
     w.key("samples");
     w.begin_array();
-    {
-        SampleWriter samples(out);
-        for (size_t i = 0; i < track.samples.size(); ++i)
-            samples.write(track.samples[i], i == 0);
-    }
+    write_samples(track.samples, out);
     w.end_array();
     if (!track.laps.empty()) {
         w.key("laps");
