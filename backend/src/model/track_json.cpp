@@ -1,6 +1,7 @@
 #include "model/track_json.h"
 
 #include "model/json_writer.h"
+#include "model/large_buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -168,7 +169,7 @@ namespace {
         for (size_t k = 1; k < pieces; ++k) {
             done.push_back(std::async(std::launch::async, [&, k] {
                 size_t begin = samples.size() * k / pieces, end = samples.size() * (k + 1) / pieces;
-                texts[k - 1].reserve(estimated_samples_size(samples) / pieces + 4096);
+                reserve_large(texts[k - 1], estimated_samples_size(samples) / pieces + 4096);
                 write_range(begin, end, texts[k - 1]);
             }));
         }
@@ -183,7 +184,7 @@ namespace {
 
 void write_track_json(Track const& track, std::string& out)
 {
-    out.reserve(out.size() + 4096 + estimated_samples_size(track.samples));
+    reserve_large(out, out.size() + 4096 + estimated_samples_size(track.samples));
     JsonWriter w(out);
     w.begin_object();
     if (!track.totals.empty()) {
