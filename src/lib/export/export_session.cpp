@@ -3,6 +3,8 @@
 #include "base/os_error.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -80,7 +82,7 @@ std::string EncoderInput::failure_text(int error)
     return os_error_text(error) + "\n" + stderr_tail(*m_tail);
 }
 
-std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
+std::expected<void, std::string> EncoderInput::write(std::string_view bytes, Pages pages)
 {
     if (!m_stdin)
         return std::unexpected("ffmpeg stdin unavailable");
@@ -90,7 +92,13 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
         if (m_aborted)
             return std::unexpected(std::string(no_session_text));
         size_t chunk = std::min<size_t>(bytes.size() - done, size_t(1) << 30);
-        ssize_t n = ::write(m_stdin.get(), bytes.data() + done, chunk);
+        ssize_t n;
+        if (pages == Pages::Lent) {
+            iovec piece { const_cast<char*>(bytes.data() + done), chunk };
+            n = ::vmsplice(m_stdin.get(), &piece, 1, SPLICE_F_NONBLOCK);
+        } else {
+            n = ::write(m_stdin.get(), bytes.data() + done, chunk);
+        }
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;

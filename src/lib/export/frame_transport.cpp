@@ -120,13 +120,15 @@ std::expected<void, std::string> inflate_frame_into(std::string_view compressed,
 std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uint64_t frame_size)
 {
     Frame frame;
+    if (frame_size >= SIZE_MAX / 2)
+        return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes");
     try {
-        frame.data.reset(new unsigned char[frame_size + 1]);
+        frame.data = FrameBuffer(frame_size + 1);
     } catch (std::bad_alloc const&) {
         return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes");
     }
     frame.size = frame_size;
-    if (auto ok = inflate_frame_into(compressed, frame_size, frame.data.get()); !ok)
+    if (auto ok = inflate_frame_into(compressed, frame_size, frame.data.data()); !ok)
         return std::unexpected(ok.error());
     return frame;
 }
@@ -225,7 +227,8 @@ std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest c
     for (auto const& frame : *frames) {
         if (frame.size == 0)
             continue;
-        if (auto written = input->write(frame.bytes()); !written)
+        auto pages = frame.data.owns_pages() ? EncoderInput::Pages::Lent : EncoderInput::Pages::Copied;
+        if (auto written = input->write(frame.bytes(), pages); !written)
             return std::unexpected(written.error());
     }
     return {};

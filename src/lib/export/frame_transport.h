@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dispatch/command.h"
+#include "export/frame_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +21,9 @@ struct FrameRange {
 
 // One decompressed frame; the buffer is not zero-filled first.
 struct Frame {
-    std::unique_ptr<unsigned char[]> data;
+    FrameBuffer data;
     size_t size = 0;
-    std::string_view bytes() const { return { reinterpret_cast<char const*>(data.get()), size }; }
+    std::string_view bytes() const { return { reinterpret_cast<char const*>(data.data()), size }; }
 };
 
 std::expected<std::vector<FrameRange>, std::string> parse_lens(std::string_view lens, uint64_t body_length);
