@@ -141,6 +141,31 @@ void BM_ingest_4k_ffmpeg_null(benchmark::State& state) { ingestion(state, 3840, 
 void BM_ingest_1080p_plain_reader(benchmark::State& state) { ingestion(state, 1920, 1080, false); }
 void BM_ingest_4k_plain_reader(benchmark::State& state) { ingestion(state, 3840, 2160, false); }
 
+// The reader's own ceiling: ffmpeg's null output fed from a file.
+void BM_peer_ffmpeg_null_from_file_1080p(benchmark::State& state)
+{
+    auto raw_file = scratch() / "null-frames.rgba";
+    {
+        std::ofstream raw(raw_file, std::ios::binary);
+        for (int i = 0; i < 96; ++i) {
+            auto frame = overlay_frame(1920, 1080, i % 8);
+            raw.write(frame.data(), std::streamsize(frame.size()));
+        }
+    }
+    std::string const command = "ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt rgba -s 1920x1080 -r 30 -i '" + raw_file.string() + "' -f null -";
+    (void)std::system(("cat '" + raw_file.string() + "' > /dev/null").c_str());
+    int64_t frames = 0;
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        frames += 96;
+    }
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    fs::remove(raw_file);
+}
+
 void BM_png_1080p(benchmark::State& state)
 {
     auto batch = make_batch(1920, 1080, 8);
@@ -224,6 +249,7 @@ BENCHMARK(BM_ingest_1080p_ffmpeg_null)->Unit(benchmark::kMillisecond)->MinTime(3
 BENCHMARK(BM_ingest_4k_ffmpeg_null)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_ingest_1080p_plain_reader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_ingest_4k_plain_reader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_peer_ffmpeg_null_from_file_1080p)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_png_1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_end_to_end_1080p_mp4)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 int main(int argc, char** argv)
