@@ -109,6 +109,18 @@ TEST(RealFfmpeg, mp4_is_h264_at_the_rate_and_size_asked)
     EXPECT_EQ(info["color_primaries"], "bt709");
 }
 
+// No graphics hardware here: every listed hardware encoder fails its test encode.
+TEST(RealFfmpeg, hardware_h264_falls_back_to_libx264)
+{
+    TempDir dir;
+    auto args = request("mp4", dir / "gpu.mp4");
+    args.gpu = true;
+    auto codec = export_frames(args, 2);
+    ASSERT_TRUE(codec) << codec.error();
+    EXPECT_EQ(*codec, "libx264");
+    EXPECT_EQ(probe(args.outPath)["codec_name"], "h264");
+}
+
 TEST(RealFfmpeg, mov_is_prores_4444_and_keeps_alpha)
 {
     TempDir dir;
