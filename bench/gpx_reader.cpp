@@ -1,0 +1,41 @@
+#include "parse/readers.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+inline std::string read_bench_fixture(std::string const& relative)
+{
+    std::ifstream in(std::string(TESSALOOM_FIXTURES) + "/" + relative, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// MB/s of input for one reader over one real file.
+using Reader = tl::ParseResult<tl::Track> (*)(std::filesystem::path const&, std::string_view);
+
+void reader_throughput(benchmark::State& state, Reader reader, char const* relative)
+{
+    auto bytes = read_bench_fixture(relative);
+    if (bytes.empty()) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    for (auto _ : state) {
+        auto track = reader(relative, bytes);
+        if (!track) {
+            state.SkipWithError(track.error().display().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(track->samples.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void bench_gpx(benchmark::State& state, char const* relative) { reader_throughput(state, &tl::parse_gpx, relative); }
+
+BENCHMARK_CAPTURE(bench_gpx, strava_run, "gpx/strava_run_gpxx-temperature+gpxdata-cadence.gpx");
+BENCHMARK_CAPTURE(bench_gpx, lake, "gpx/cerknicko-jezero.gpx");
+BENCHMARK_MAIN();

@@ -1,0 +1,53 @@
+// Shapes that travel through the command wrapper.
+
+export interface GeoPoint {
+  lat: number;
+  lon: number;
+}
+export interface Gate {
+  a: GeoPoint;
+  b: GeoPoint;
+}
+// The Track as the telemetry commands answer it; its full shape belongs to the
+// telemetry model.
+export interface Track {
+  name: string;
+  source: string;
+  duration: number;
+  sampleCount: number;
+  availableFields: string[];
+  startUnix?: number;
+  [key: string]: unknown;
+}
+export interface ProjectEntry {
+  [key: string]: unknown;
+}
+export interface WatchDirEntry {
+  path: string;
+  size: number;
+  mtimeMs: number;
+  [key: string]: unknown;
+}
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+export interface DialogOptions {
+  multiple?: boolean;
+  directory?: boolean;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  title?: string;
+}
+export interface VideoBeginExtra {
+  bitrateMbps?: number;
+  source?: string;
+  sourceIn?: number;
+  burnContainer?: string;
+}
+
+// The text a caller shows for a failure: an error's message, or the native
+// message string as it came.
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
