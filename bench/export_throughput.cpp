@@ -207,7 +207,7 @@ void BM_end_to_end_1080p_mp4(benchmark::State& state)
     auto request = write_request(batch);
     // Reads the file once so that neither run pays for the page cache.
     (void)std::system(("cat '" + raw_file.string() + "' > /dev/null").c_str());
-    double native_seconds = 0, file_seconds = 0;
+    double native_seconds = 0, file_seconds = 0, pipe_seconds = 0;
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
         VideoState video;
@@ -224,8 +224,10 @@ void BM_end_to_end_1080p_mp4(benchmark::State& state)
         native_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         std::string command = "ffmpeg -hide_banner -loglevel error";
+        std::string pipe_command = command;
         std::ifstream in(args_file);
         for (std::string arg; std::getline(in, arg);) {
+            pipe_command += " '" + arg + "'";
             if (arg == "-")
                 arg = raw_file.string();
             command += " '" + arg + "'";
@@ -236,10 +238,20 @@ void BM_end_to_end_1080p_mp4(benchmark::State& state)
             return;
         }
         file_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        // The same through a plain pipe: what any pipe costs ffmpeg.
+        std::string piped = "cat '" + raw_file.string() + "' | " + pipe_command;
+        started = std::chrono::steady_clock::now();
+        if (std::system(piped.c_str()) != 0) {
+            state.SkipWithError("ffmpeg from a pipe failed");
+            return;
+        }
+        pipe_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     double const frames = double(batches * 8) * double(state.iterations());
     state.counters["native_fps"] = frames / native_seconds;
     state.counters["file_fps"] = frames / file_seconds;
+    state.counters["pipe_fps"] = frames / pipe_seconds;
     state.counters["ratio"] = file_seconds / native_seconds;
 }
 

@@ -75,10 +75,11 @@ void EncoderInput::close_input()
     m_stdin.reset();
 }
 
-std::string EncoderInput::failure_text(int error)
+std::string EncoderInput::failure_text(int error, bool exited)
 {
     // ffmpeg's last words reach the reader just after it exits.
-    m_tail->wait_closed(1s);
+    if (exited)
+        m_tail->wait_closed(1s);
     return os_error_text(error) + "\n" + stderr_tail(*m_tail);
 }
 
@@ -118,11 +119,13 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes, Pag
     if (!error)
         return {};
 
+    bool exited = false;
     for (int look = 0; look < 40; ++look) {
         auto status = m_child.try_wait();
         if (!status)
             break;
         if (*status) {
+            exited = true;
             // A clean exit before all frames arrived (a burn-in source shorter
             // than the range) has dropped frames; say so instead of succeeding.
             if ((*status)->success())
@@ -133,7 +136,7 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes, Pag
             return std::unexpected(std::string(no_session_text));
         std::this_thread::sleep_for(50ms);
     }
-    return std::unexpected(failure_text(error));
+    return std::unexpected(failure_text(error, exited));
 }
 
 void EncoderInput::shutdown()

@@ -60,7 +60,7 @@ public:
     void shutdown();
 
 private:
-    std::string failure_text(int error);
+    std::string failure_text(int error, bool exited);
 
     ChildProcess m_child;
     UniqueFd m_stdin;
