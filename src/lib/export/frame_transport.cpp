@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <optional>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -147,6 +148,8 @@ std::expected<void, std::string> for_each_frame(size_t count, std::function<std:
                 try {
                     result = work(i);
                 } catch (std::bad_alloc const&) {
+                    result = std::unexpected("not enough memory for the frames of this batch");
+                } catch (std::length_error const&) {
                     result = std::unexpected("not enough memory for the frames of this batch");
                 }
                 if (!result) {
