@@ -33,7 +33,7 @@ Headers headers(std::string dir, std::string prefix, uint64_t start, uint64_t co
 // Decoded by ffmpeg, not by our own code.
 std::string decode_png(std::string const& path)
 {
-    return shell_output("ffmpeg -v error -i " + quoted(path) + " -f rawvideo -pix_fmt rgba - 2>/dev/null");
+    return shell_output("ffmpeg -v error -i " + shell_quoted(path) + " -f rawvideo -pix_fmt rgba - 2>/dev/null");
 }
 
 }

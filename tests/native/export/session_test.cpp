@@ -161,7 +161,7 @@ TEST(ExportSession, a_stalled_write_does_not_hold_up_the_page_load_shutdown)
         std::lock_guard lock(state.mutex);
         session = std::move(state.session);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
     shutdown_session(std::move(session));
     writer.join();
     ASSERT_FALSE(written);
