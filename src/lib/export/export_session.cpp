@@ -108,6 +108,10 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes, Pag
             return std::unexpected("failed to write whole buffer");
         if (errno == EINTR)
             continue;
+        if (pages == Pages::Lent && (errno == EINVAL || errno == ENOSYS || errno == EPERM)) {
+            pages = Pages::Copied; // splicing refused here: copy instead
+            continue;
+        }
         if (errno == EAGAIN) {
             pollfd fds[2] = { { m_stdin.get(), POLLOUT, 0 }, { m_wake.get(), POLLIN, 0 } };
             ::poll(fds, m_wake ? 2 : 1, m_wake ? -1 : 100);
