@@ -132,3 +132,24 @@ TEST(TrackJson, escapes_names_and_replaces_invalid_utf8)
         EXPECT_TRUE(parsed["name"].is_string());
     }
 }
+
+TEST(TrackJson, long_tracks_join_their_pieces_in_order)
+{
+    tl::Track track = minimal_track();
+    track.samples.clear();
+    for (int i = 0; i < 120'001; ++i) {
+        tl::Sample s;
+        s.t = i * 0.25;
+        if (i % 7 == 0)
+            s.extras.set("_n", i);
+        track.samples.push_back(s);
+    }
+    track.sampleCount = track.samples.size();
+    auto json = nlohmann::json::parse(tl::track_to_json(track));
+    auto const& samples = json["samples"];
+    ASSERT_EQ(samples.size(), track.samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i]["t"].get<double>(), i * 0.25) << i;
+        ASSERT_EQ(samples[i].contains("_n"), i % 7 == 0) << i;
+    }
+}
