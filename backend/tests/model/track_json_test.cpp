@@ -35,7 +35,8 @@ TEST(TrackJson, leaves_out_what_is_absent_and_keeps_the_declared_order)
 {
     auto json = ordered_json::parse(tl::track_to_json(minimal_track()));
     EXPECT_EQ(keys_of(json),
-        (std::vector<std::string> { "name", "source", "duration", "sampleCount", "availableFields", "stats", "samples" }));
+        (std::vector<std::string> {
+            "name", "source", "duration", "sampleCount", "availableFields", "stats", "samples" }));
     EXPECT_EQ(json["source"], "racebox");
 
     tl::Track full = minimal_track();
@@ -56,7 +57,8 @@ TEST(TrackJson, leaves_out_what_is_absent_and_keeps_the_declared_order)
     EXPECT_EQ(keys_of(all["totals"]), (std::vector<std::string> { "calories", "steps" }));
     EXPECT_EQ(keys_of(all["bounds"]), (std::vector<std::string> { "minLat", "maxLat", "minLon", "maxLon" }));
     EXPECT_EQ(keys_of(all["stats"][0]), (std::vector<std::string> { "field", "min", "max", "avg" }));
-    EXPECT_EQ(keys_of(all["laps"][0]), (std::vector<std::string> { "index", "startT", "endT", "duration", "isComplete" }));
+    EXPECT_EQ(
+        keys_of(all["laps"][0]), (std::vector<std::string> { "index", "startT", "endT", "duration", "isComplete" }));
     EXPECT_EQ(all["startFinish"].dump(), R"({"a":{"lat":1,"lon":2},"b":{"lat":3,"lon":4}})");
 }
 

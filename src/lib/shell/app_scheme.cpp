@@ -152,6 +152,7 @@ void serve_local_file(WebKitURISchemeRequest* request, std::string_view encoded_
 
 // Reads the request body without blocking the main loop, then dispatches.
 struct BodyRead {
+    // Always made with new and owned by one unique_ptr: never copied.
     Application* app;
     WebKitURISchemeRequest* request; // owned reference
     GInputStream* stream;            // owned, may be null
@@ -242,7 +243,7 @@ void start_command(Application& app, WebKitURISchemeRequest* request, std::strin
         finish_request(request, text_answer(400, "invalid command name"));
         return;
     }
-    auto read = std::make_unique<BodyRead>(BodyRead {
+    std::unique_ptr<BodyRead> read(new BodyRead {
         &app, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), webkit_uri_scheme_request_get_http_body(request),
         std::move(*name), request_headers(request), {}, 0 });
     if (auto length = find_header(read->headers, "Content-Length")) {

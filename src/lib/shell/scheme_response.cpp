@@ -92,6 +92,9 @@ void finish_request_with_stream(WebKitURISchemeRequest* request, int status, std
     if (!content_type.empty())
         webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
     SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The response's own headers replace what set_content_type gave it.
+    if (!content_type.empty())
+        soup_message_headers_replace(soup_headers, "Content-Type", content_type.c_str());
     soup_message_headers_append(soup_headers, "Cache-Control", "no-store");
     for (auto const& [name, value] : headers)
         soup_message_headers_append(soup_headers, name.c_str(), value.c_str());

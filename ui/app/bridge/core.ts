@@ -2,6 +2,24 @@
 // its own secure scheme and injects `__TESSALOOM_NATIVE__` before any script
 // runs; commands are POSTs to `<origin>/__cmd/<name>`, local files are served
 // under `<origin>/__file/`, and events arrive through `__tlEmit`.
+//
+// Shell and plugin operations use the same `invoke` with the key
+// "plugin:<module>|<operation>" and a JSON object; the window's grant decides
+// which may run, a refused one rejects with "Command <key> not allowed by ACL".
+//   plugin:dialog|open     {title?, multiple?, directory?, filters?: [{name, extensions}], defaultPath?}
+//                          → path | path[] (multiple) | null when cancelled
+//   plugin:dialog|save     {title?, filters?, defaultPath?} → path | null
+//   plugin:dialog|message  {message, title?, kind?: 'info'|'warning'|'error', buttons?: 'Ok'|'OkCancel'|'YesNo'}
+//                          → true for Ok/Yes, false otherwise
+//   plugin:opener|open_url {url, with?} (mailto:, tel:, http:, https: only)
+//   plugin:opener|reveal_item_in_dir {path} or {paths}
+//   plugin:process|restart, plugin:window|close, plugin:window|destroy,
+//   plugin:webview|set_webview_zoom {value}, plugin:app|version,
+//   plugin:path|resolve_directory {directory: 'home'|'document'|'appData'|'appCache'}
+//
+// Native events: 'file-drop' {paths: string[]} when files are dropped on the
+// window (HTML drops carry no paths). Closing the window asks the handlers of
+// `onCloseRequested`; with none registered it closes at once.
 
 export type RawArgs = Uint8Array | ArrayBuffer;
 export type InvokeArgs = Record<string, unknown> | RawArgs;
@@ -18,6 +36,7 @@ declare global {
   interface Window {
     __TESSALOOM_NATIVE__?: NativeHandle;
     __tlEmit?: (event: string, payload: unknown) => void;
+    __tlCloseRequested?: () => boolean;
   }
 }
 
@@ -78,6 +97,47 @@ export function emit(event: string, payload: unknown): void {
 }
 
 if (typeof window !== 'undefined') window.__tlEmit = emit;
+
+// Decides a close request of the window: resolve true to let it close.
+export type CloseRequestHandler = () => boolean | Promise<boolean>;
+
+const closeHandlers = new Set<CloseRequestHandler>();
+let closeDeciding = false;
+
+export function onCloseRequested(handler: CloseRequestHandler): () => void {
+  closeHandlers.add(handler);
+  return () => {
+    closeHandlers.delete(handler);
+  };
+}
+
+// Every handler must agree; one that fails keeps the window open, so nothing
+// unsaved is lost to a broken confirmation.
+async function decideClose(): Promise<void> {
+  try {
+    for (const handler of [...closeHandlers]) {
+      if (!(await handler())) return;
+    }
+  } catch (error) {
+    console.error('close request handler failed', error);
+    return;
+  } finally {
+    closeDeciding = false;
+  }
+  await invoke('plugin:window|destroy');
+}
+
+// Called by the shell on a close request; true when the page takes it.
+function closeRequested(): boolean {
+  if (closeHandlers.size === 0) return false;
+  if (!closeDeciding) {
+    closeDeciding = true;
+    void decideClose();
+  }
+  return true;
+}
+
+if (typeof window !== 'undefined') window.__tlCloseRequested = closeRequested;
 
 // A URL through which the page can load a local file (video, thumbnail).
 export function convertFileSrc(path: string): string {

@@ -1,0 +1,154 @@
+// A small W3C WebDriver client for WebKitWebDriver driving the real
+// application (plain fetch, no framework).
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const ROOT = resolve(import.meta.dirname, '../..');
+export const APP_BINARY = process.env.TESSALOOM_BINARY ?? join(ROOT, 'build/src/tessaloom');
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export class Session {
+  constructor(base, id, driver, home) {
+    this.base = base;
+    this.id = id;
+    this.driver = driver;
+    this.home = home;
+  }
+
+  async command(method, path, body) {
+    const response = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) {
+      const v = answer.value ?? {};
+      throw new Error(`WebDriver ${method} ${path}: ${v.error ?? response.status}: ${v.message ?? ''}`);
+    }
+    return answer.value;
+  }
+
+  execute(script, ...args) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  // `script` is the body of an async function receiving `args`; whatever it
+  // returns (or throws, as {thrown}) comes back.
+  async run(script, ...args) {
+    const wrapped = `const done = arguments[arguments.length - 1];
+      const args = Array.prototype.slice.call(arguments, 0, -1);
+      (async () => { ${script} })().then(
+        (value) => done({ value }),
+        (error) => done({ thrown: typeof error === 'string' ? error : String(error && error.message || error), kind: typeof error }));`;
+    return this.command('POST', '/execute/async', { script: wrapped, args });
+  }
+
+  title() {
+    return this.command('GET', '/title');
+  }
+
+  windowRect() {
+    return this.command('GET', '/window/rect');
+  }
+
+  setWindowRect(rect) {
+    return this.command('POST', '/window/rect', rect);
+  }
+
+  screenshot() {
+    return this.command('GET', '/screenshot');
+  }
+
+  keys(actions) {
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  setTimeouts(timeouts) {
+    return this.command('POST', '/timeouts', timeouts);
+  }
+
+  async close() {
+    try {
+      await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
+    } catch {
+      // the driver may already be gone
+    }
+    this.driver.kill('SIGTERM');
+  }
+}
+
+// Starts WebKitWebDriver and, through it, the application with --automation,
+// its data and cache folders in a fresh temporary home.
+export async function startSession() {
+  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+  };
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    stdio: ['ignore', 'inherit', 'inherit'],
+  });
+  const base = `http://127.0.0.1:${port}`;
+  for (let attempt = 0; ; attempt++) {
+    try {
+      const status = await (await fetch(`${base}/status`)).json();
+      if (status.value?.ready) break;
+    } catch {
+      // not listening yet
+    }
+    if (attempt > 100) {
+      driver.kill('SIGTERM');
+      throw new Error('WebKitWebDriver did not start');
+    }
+    await sleep(100);
+  }
+  const response = await fetch(`${base}/session`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: APP_BINARY, args: ['--automation'] },
+        },
+      },
+    }),
+  });
+  const answer = await response.json();
+  if (!response.ok) {
+    driver.kill('SIGTERM');
+    throw new Error(`cannot start a session: ${JSON.stringify(answer.value)}`);
+  }
+  const session = new Session(base, answer.value.sessionId, driver, home);
+  await session.setTimeouts({ script: 120000 });
+  // The page is the app's own start page; wait until the bridge is there.
+  for (let attempt = 0; attempt < 200; attempt++) {
+    const ready = await session.execute(
+      'return document.readyState === "complete" && !!window.__tessaloomAutomation;',
+    );
+    if (ready) return session;
+    await sleep(50);
+  }
+  await session.close();
+  throw new Error('the application page did not load');
+}

@@ -1,0 +1,262 @@
+// End-to-end tests: WebKitWebDriver starts the real application (under Xvfb
+// when run from scripts/test.sh) and the tests call commands from the page.
+// Prints "e2e: N passed, M failed" and exits non-zero on any failure.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { ROOT, startSession } from './driver.mjs';
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// JSON text with object keys sorted, so key order never matters.
+function canonical(value) {
+  return JSON.stringify(value, (_, v) =>
+    v && typeof v === 'object' && !Array.isArray(v)
+      ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, v[k]]))
+      : v);
+}
+
+function same(actual, expected, what) {
+  const a = canonical(actual);
+  const e = canonical(expected);
+  check(a === e, `${what}: expected ${e}, got ${a}`);
+}
+
+// Calls a command through the page's bridge; returns {value} or {thrown}.
+function call(session, cmd, args, headers) {
+  return session.run(
+    `return await window.__tessaloomAutomation.invoke(args[0], args[1] ?? undefined, args[2] ? { headers: args[2] } : undefined);`,
+    cmd,
+    args ?? null,
+    headers ?? null,
+  );
+}
+
+// A folder name with blanks, '#', '+' and letters outside ASCII.
+const AWKWARD = 'dossier été #1 + ñandú';
+
+test('window main: title, size, minimum size, page and secure origin', async (s) => {
+  same(await s.title(), 'Tessaloom', 'title');
+  const rect = await s.windowRect();
+  same([rect.width, rect.height], [1500, 950], 'initial window size');
+  await s.setWindowRect({ width: 800, height: 500 });
+  const shrunk = await s.windowRect();
+  check(shrunk.width >= 1100 && shrunk.height >= 700, `window went below 1100x700: ${shrunk.width}x${shrunk.height}`);
+  await s.setWindowRect({ width: 1500, height: 950 });
+  const page = await s.execute(`return {
+    lang: document.documentElement.lang,
+    dark: document.documentElement.classList.contains('dark'),
+    mounted: document.getElementById('root').childElementCount > 0,
+    origin: window.__TESSALOOM_NATIVE__ && window.__TESSALOOM_NATIVE__.origin,
+    href: location.href,
+    secure: isSecureContext,
+    uuid: typeof crypto.randomUUID === 'function',
+    locks: !!navigator.locks,
+  };`);
+  same(page, {
+    lang: 'en', dark: true, mounted: true, origin: 'tessaloom://app', href: 'tessaloom://app/index.html',
+    secure: true, uuid: true, locks: true,
+  }, 'page');
+  // What the screen shows: the window must hold a painted page, not a blank
+  // (after a resize the page takes a moment to paint again).
+  mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
+  const shot = join(ROOT, 'build/e2e/window.png');
+  let spread = 0;
+  for (let attempt = 0; attempt < 20 && !(spread > 0.01); attempt++) {
+    await new Promise((r) => setTimeout(r, 250));
+    execFileSync('import', ['-window', 'root', shot]);
+    execFileSync('convert', [shot, '-crop', `1500x950+${rect.x}+${rect.y}`, '+repage', shot]);
+    spread = Number(execFileSync('convert', [shot, '-format', '%[fx:standard_deviation]', 'info:']).toString());
+  }
+  check(spread > 0.01, `the window looks blank (pixel spread ${spread})`);
+});
+
+test('JSON commands with a path holding blanks, #, + and non-ASCII letters', async (s) => {
+  const dir = join(s.home, AWKWARD);
+  mkdirSync(dir, { recursive: true });
+  const path = join(dir, 'notes #2+3 ü.txt');
+  const contents = 'Zeile 1 — ünïcödé ✓\nline 2';
+  same(await call(s, 'save_text_file', { path, contents }), { value: null }, 'save_text_file');
+  same(readFileSync(path, 'utf8'), contents, 'file on disk');
+  same(await call(s, 'read_text_file', { path }), { value: contents }, 'read_text_file');
+  same(await call(s, 'file_exists', { path }), { value: true }, 'file_exists');
+  same(await call(s, 'set_quit_guard', { on: false }), { value: null }, 'inline command');
+});
+
+test('raw-body command: percent-encoded path header, bytes both ways', async (s) => {
+  const path = join(s.home, AWKWARD, 'bytes #1+1 ö.bin');
+  const answer = await s.run(`
+    const { invoke } = window.__tessaloomAutomation;
+    const bytes = new Uint8Array(256 * 4);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = i & 255;
+    const saved = await invoke('save_binary_file', bytes, { headers: { path: encodeURIComponent(args[0]) } });
+    const back = await invoke('read_binary_file', { path: args[0] });
+    const view = new Uint8Array(back);
+    return { saved, isBuffer: back instanceof ArrayBuffer, length: view.length,
+             equal: view.every((b, i) => b === (i & 255)) };`, path);
+  same(answer, { value: { saved: null, isBuffer: true, length: 1024, equal: true } }, 'round trip');
+  const disk = readFileSync(path);
+  check(disk.length === 1024 && disk.every((b, i) => b === (i & 255)), 'bytes on disk differ');
+  same(await call(s, 'save_binary_file', { path }), { thrown: 'missing path header', kind: 'string' },
+    'raw-body command sent JSON without its header');
+});
+
+test('64 MiB body round trip through save_binary_file and read_binary_file', async (s) => {
+  const path = join(s.home, AWKWARD, 'large #64+ MiB.bin');
+  const size = 64 * 1024 * 1024;
+  const answer = await s.run(`
+    const { invoke } = window.__tessaloomAutomation;
+    const size = args[1];
+    const bytes = new Uint8Array(size);
+    const words = new Uint32Array(bytes.buffer);
+    let x = 2463534242;
+    for (let i = 0; i < words.length; i++) { x ^= x << 13; x ^= x >>> 17; x ^= x << 5; words[i] = x >>> 0; }
+    await invoke('save_binary_file', bytes, { headers: { path: encodeURIComponent(args[0]) } });
+    const back = new Uint8Array(await invoke('read_binary_file', { path: args[0] }));
+    if (back.length !== size) return { length: back.length };
+    const a = new Uint32Array(back.buffer);
+    for (let i = 0; i < words.length; i++) if (a[i] !== words[i]) return { differsAt: i * 4 };
+    return { length: back.length, equal: true };`, path, size);
+  same(answer, { value: { length: size, equal: true } }, '64 MiB');
+  same(statSync(path).size, size, 'size on disk');
+});
+
+test('failures reach the page as the bare message', async (s) => {
+  same(await call(s, 'no_such_command', {}), { thrown: 'Command no_such_command not found', kind: 'string' }, 'unknown');
+  same(await call(s, 'Set_quit_guard', { on: true }), { thrown: 'Command Set_quit_guard not found', kind: 'string' },
+    'letter case');
+  const missing = await call(s, 'read_text_file', { path: join(s.home, 'absent.txt') });
+  same(missing, { thrown: 'No such file or directory (os error 2)', kind: 'string' }, 'os error');
+  const wrongType = await call(s, 'set_quit_guard', { on: 'yes' });
+  check(wrongType.kind === 'string' && wrongType.thrown.startsWith('invalid args `on` for command `set_quit_guard`: '),
+    `argument error: ${JSON.stringify(wrongType)}`);
+  const badJson = await s.run(`
+    const response = await fetch(window.__TESSALOOM_NATIVE__.origin + '/__cmd/file_exists',
+      { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"path": ' });
+    return { ok: response.ok, text: await response.text() };`);
+  same(badJson, { value: { ok: false, text: 'invalid args for command file_exists: the body is not valid JSON' } },
+    'body that is not JSON');
+});
+
+test('shell and plugin operations pass the grant of window main', async (s) => {
+  const refused = async (key, args) =>
+    same(await call(s, key, args ?? {}), { thrown: `Command ${key} not allowed by ACL`, kind: 'string' }, key);
+  await refused('plugin:window|set_title', { title: 'x' });
+  await refused('plugin:process|exit', { code: 0 });
+  await refused('plugin:opener|open_path', { path: '/etc/hostname' });
+  same(await call(s, 'plugin:opener|open_url', { url: 'file:///etc/passwd' }),
+    { thrown: 'Not allowed to open url file:///etc/passwd', kind: 'string' }, 'opener URL rules');
+  same(await call(s, 'plugin:app|version'), { value: '0.10.2' }, 'app version');
+  same(await call(s, 'plugin:updater|check'), { thrown: 'the updater is not available yet', kind: 'string' }, 'updater');
+  same(await call(s, 'plugin:path|resolve_directory', { directory: 'appData' }),
+    { value: join(s.home, 'data', 'com.bramo.tessaloom') }, 'application data folder');
+  same(await call(s, 'plugin:menu|new'), { thrown: 'Command plugin:menu|new not found', kind: 'string' },
+    'granted but not offered');
+});
+
+test('local files: Range requests, regular files only, embedded files by exact path', async (s) => {
+  const path = join(s.home, AWKWARD, 'clip #1+2 ä.mp4');
+  writeFileSync(path, Buffer.from(Array.from({ length: 1000 }, (_, i) => i % 251)));
+  const answer = await s.run(`
+    const { convertFileSrc } = window.__tessaloomAutomation;
+    const url = convertFileSrc(args[0]);
+    const part = await fetch(url, { headers: { Range: 'bytes=10-19' } });
+    const partBytes = Array.from(new Uint8Array(await part.arrayBuffer()));
+    const tail = await fetch(url, { headers: { Range: 'bytes=-5' } });
+    const whole = await fetch(url);
+    const beyond = await fetch(url, { headers: { Range: 'bytes=5000-' } });
+    const folder = await fetch(convertFileSrc(args[1]));
+    const absent = await fetch(convertFileSrc(args[1] + '/nothing.mp4'));
+    const page = await fetch('/');
+    const unknown = await fetch('/assets/none.js');
+    return {
+      part: [part.status, part.headers.get('Content-Range'), partBytes],
+      tail: [tail.status, (await tail.arrayBuffer()).byteLength],
+      whole: [whole.status, whole.headers.get('Content-Type'), (await whole.arrayBuffer()).byteLength],
+      beyond: beyond.status, folder: folder.status, absent: absent.status,
+      page: [page.status, page.headers.get('Content-Type')], unknown: unknown.status,
+    };`, path, join(s.home, AWKWARD));
+  same(answer.value, {
+    part: [206, 'bytes 10-19/1000', [10, 11, 12, 13, 14, 15, 16, 17, 18, 19]],
+    tail: [206, 5],
+    whole: [200, 'video/mp4', 1000],
+    beyond: 416, folder: 404, absent: 404,
+    page: [200, 'text/html'], unknown: 404,
+  }, 'answers');
+});
+
+test('close requests go to the page, which may refuse them', async (s) => {
+  const answer = await s.run(`
+    const { invoke, onCloseRequested } = window.__tessaloomAutomation;
+    let asked = 0;
+    const stop = onCloseRequested(() => { asked++; return false; });
+    await invoke('plugin:window|close');
+    await new Promise((r) => setTimeout(r, 300));
+    stop();
+    return { asked, stillThere: !!document.getElementById('root') };`);
+  same(answer, { value: { asked: 1, stillThere: true } }, 'close request');
+  same(await s.title(), 'Tessaloom', 'window still open');
+});
+
+// WebDriver's key actions go straight to the page; the zoom keys are the
+// window's, so real X key events are sent with xdotool.
+test('zoom keys are handled by the window', async (s) => {
+  const width = () => s.execute('return window.innerWidth;');
+  const before = await width();
+  const [id] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaloom$']).toString().trim().split('\n');
+  execFileSync('xdotool', ['mousemove', '700', '400']);
+  execFileSync('xdotool', ['windowfocus', id]);
+  const chord = async (keys) => {
+    execFileSync('xdotool', ['key', '--clearmodifiers', keys]);
+    await new Promise((r) => setTimeout(r, 300));
+  };
+  await chord('ctrl+equal');
+  const zoomed = await width();
+  await chord('ctrl+0');
+  const reset = await width();
+  check(zoomed < before, `Ctrl+= did not zoom in: ${before} -> ${zoomed}`);
+  same(reset, before, 'Ctrl+0 width');
+});
+
+test('a reload with requests in flight is harmless', async (s) => {
+  const path = join(s.home, AWKWARD, 'reload.bin');
+  await s.execute(`
+    const { invoke } = window.__tessaloomAutomation;
+    const bytes = new Uint8Array(8 * 1024 * 1024);
+    for (let i = 0; i < 12; i++)
+      invoke('save_binary_file', bytes, { headers: { path: encodeURIComponent(arguments[0]) } }).catch(() => {});
+    for (let i = 0; i < 12; i++) invoke('read_text_file', { path: '/proc/self/status' }).catch(() => {});
+    setTimeout(() => location.reload(), 0);`, path);
+  for (let attempt = 0; attempt < 200; attempt++) {
+    await new Promise((r) => setTimeout(r, 50));
+    try {
+      const ready = await s.execute('return document.readyState === "complete" && !!window.__tessaloomAutomation;');
+      if (ready) break;
+    } catch {
+      // the page is being replaced
+    }
+  }
+  same(await call(s, 'file_exists', { path: '/' }), { value: true }, 'command after the reload');
+});
+
+const session = await startSession();
+let passed = 0;
+let failed = 0;
+for (const { name, body } of tests) {
+  try {
+    await body(session);
+    passed++;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed++;
+    console.log(`not ok - ${name}\n    ${error && error.message ? error.message : error}`);
+  }
+}
+await session.close();
+console.log(`e2e: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
