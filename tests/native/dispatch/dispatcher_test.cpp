@@ -141,7 +141,7 @@ TEST(Dispatcher, raw_body_commands_read_their_headers_before_refusing_json)
         { "video_write", { { "rawlen", "12a" }, { "lens", "1" } }, "missing rawlen header" },
         { "video_write", { { "rawlen", "12" } }, "missing lens header" },
         { "video_write", { { "rawlen", "+12" }, { "lens", "" } }, "expected raw body" },
-        { "video_write_raw", {}, "expected raw body" },
+        { "video_write_raw", {}, "no active encoder" },
         { "write_frames_rgba", { { "dir", "/tmp" } }, "missing prefix header" },
         { "write_frames_rgba", { { "dir", "/tmp" }, { "prefix", "f" }, { "start", "0" }, { "count", "-1" } }, "invalid digit found in string" },
         { "write_frames_rgba", { { "dir", "/tmp" }, { "prefix", "f" }, { "start", "0" }, { "count", "1" }, { "width", "2" }, { "height", "2" }, { "pad", "" } },
