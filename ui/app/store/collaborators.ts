@@ -23,7 +23,9 @@ const defaults: StoreCollaborators = {
   applyLook: () => undefined,
   applyValueDefaults: () => undefined,
   importGauge: (raw) => (isGaugeLike(raw) ? raw : null),
-  channelAvailable: (track, field) => Array.isArray(track.availableFields) && track.availableFields.includes(field),
+  // The clock needs no channel; everything else needs its own field.
+  channelAvailable: (track, field) =>
+    field === 'time' || (Array.isArray(track.availableFields) && track.availableFields.includes(field)),
   untitledKinds: new Set(['staticTitle', 'staticImage', 'gpsPath', 'gpsPathCompass']),
   clearImageCache: () => undefined,
   setMapCartoKey: () => undefined,
