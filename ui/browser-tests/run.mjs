@@ -116,6 +116,18 @@ try {
     const exists = await page.evaluate((p) => window.probe.call('file_exists', { path: p }), path);
     expectEqual(exists, { ok: true, value: true }, 'file_exists after reload');
   });
+
+  await test('typed colours are normalised by the canvas', async () => {
+    const shown = await page.evaluate(() => [
+      window.probe.typedColor('red', 1, false),
+      window.probe.typedColor('rgba(255, 0, 0, 0.5)', 1, false),
+      window.probe.typedColor('steelblue', 0.25, false),
+      window.probe.typedColor('#abc', 1, false),
+      window.probe.typedColor('#abc', 1, true),
+      window.probe.typedColor('not a colour', 1, true),
+    ]);
+    expectEqual(shown, ['#ff0000', '#ff000080', '#4682b440', null, '#aabbcc', null], 'colours');
+  });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);

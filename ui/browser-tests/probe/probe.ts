@@ -3,6 +3,7 @@ import { invokeCommand } from '../../app/commands';
 import { errorText } from '../../app/commandTypes';
 import { getBrowserFile, registerBrowserFile } from '../../app/browser/browserFiles';
 import { isDesktop, isWeb } from '../../app/platform';
+import { typedColor } from '../../app/controls/ColorInput';
 
 const probe = {
   isWeb,
@@ -17,6 +18,7 @@ const probe = {
   async drop(name: string, text: string) {
     return registerBrowserFile(new File([text], name, { lastModified: 1234 }));
   },
+  typedColor,
   async read(path: string) {
     return (await getBrowserFile(path)).text();
   },
