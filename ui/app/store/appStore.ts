@@ -624,3 +624,10 @@ export function refreshDuration(): void {
   const s = useAppStore.getState();
   if (!s.project.videoPath) s.setDuration(sourcesDuration(s.sources));
 }
+
+// An editing step taken by a feature module outside the store's own actions:
+// records the undo step first and marks the project changed.
+export function recordEdit(key?: string): void {
+  pushHistory(key);
+  useAppStore.setState({ dirty: true });
+}
