@@ -1,7 +1,7 @@
 // Builds the interface, serves it on loopback and drives it in Debian's
 // Chromium as the browser editor.
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,6 +12,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
 const dist = join(uiRoot, 'dist');
 const probeDist = mkdtempSync(join(tmpdir(), 'tl-probe-'));
+const fixtures = process.env.TESSALOOM_FIXTURES ?? resolve(uiRoot, '..', '..', 'shared', 'fixtures');
+const clip = join(fixtures, 'gopro', 'karma.mp4');
 const profile = mkdtempSync(join(tmpdir(), 'tl-chromium-'));
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.svg': 'image/svg+xml' };
@@ -32,6 +34,13 @@ function serveFrom(root, urlPath, res) {
 
 const server = createServer((req, res) => {
   const path = new URL(req.url, 'http://127.0.0.1').pathname;
+  if (path === '/fixtures/karma.mp4') {
+    if (!serveFrom(dirname(clip), '/karma.mp4', res)) {
+      res.writeHead(404);
+      res.end();
+    }
+    return;
+  }
   const served = path.startsWith('/probe/') ? serveFrom(probeDist, path.slice('/probe'.length), res) : serveFrom(dist, path, res);
   if (!served) {
     res.writeHead(404, { 'Content-Type': 'text/plain' });
@@ -63,7 +72,7 @@ try {
     root: join(here, 'probe'),
     configFile: false,
     base: '/probe/',
-    logLevel: 'warn',
+    logLevel: 'error',
     build: { outDir: probeDist, emptyOutDir: true, target: 'es2022' },
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
@@ -115,6 +124,18 @@ try {
     expectEqual(await page.evaluate((p) => window.probe.read(p), path), '<gpx/>', 'dropped file after reload');
     const exists = await page.evaluate((p) => window.probe.call('file_exists', { path: p }), path);
     expectEqual(exists, { ok: true, value: true }, 'file_exists after reload');
+  });
+
+  await test('the frame rate of a picked clip is read in the browser', async () => {
+    if (!existsSync(clip)) {
+      console.log(`     (no ${clip}; skipped)`);
+      return;
+    }
+    const path = await page.evaluate(() => window.probe.dropFetched('/fixtures/karma.mp4', 'karma.mp4'));
+    const fps = await page.evaluate((p) => window.probe.call('video_fps', { path: p }), path);
+    if (!fps.ok || Math.abs(fps.value - 30000 / 1001) > 0.05) throw new Error(`video_fps: ${JSON.stringify(fps)}`);
+    const none = await page.evaluate(async () => window.probe.call('video_fps', { path: await window.probe.drop('a.gpx', '<gpx/>') }));
+    expectEqual(none, { ok: true, value: null }, 'video_fps of a non-video');
   });
 
   await test('typed colours are normalised by the canvas', async () => {

@@ -19,6 +19,10 @@ const probe = {
     return registerBrowserFile(new File([text], name, { lastModified: 1234 }));
   },
   typedColor,
+  async dropFetched(url: string, name: string) {
+    const blob = await (await fetch(url)).blob();
+    return registerBrowserFile(new File([blob], name));
+  },
   async read(path: string) {
     return (await getBrowserFile(path)).text();
   },
