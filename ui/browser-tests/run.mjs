@@ -32,8 +32,16 @@ function serveFrom(root, urlPath, res) {
   }
 }
 
+// The serving site's telemetry worker; absent until a test provides one.
+let workerScript = null;
+
 const server = createServer((req, res) => {
   const path = new URL(req.url, 'http://127.0.0.1').pathname;
+  if (path === '/telemetry/worker.js' && workerScript) {
+    res.writeHead(200, { 'Content-Type': 'text/javascript' });
+    res.end(workerScript);
+    return;
+  }
   if (path === '/fixtures/karma.mp4') {
     if (!serveFrom(dirname(clip), '/karma.mp4', res)) {
       res.writeHead(404);
@@ -124,6 +132,27 @@ try {
     expectEqual(await page.evaluate((p) => window.probe.read(p), path), '<gpx/>', 'dropped file after reload');
     const exists = await page.evaluate((p) => window.probe.call('file_exists', { path: p }), path);
     expectEqual(exists, { ok: true, value: true }, 'file_exists after reload');
+  });
+
+  await test('browser parsing follows the worker script contract', async () => {
+    workerScript = `self.onmessage = async (e) => {
+      const { file, gate, operation } = e.data;
+      if (file.name.startsWith('bad')) self.postMessage({ error: 'failed to parse gpx: truncated' });
+      else self.postMessage({ value: { name: file.name, operation, gate, text: await file.text() } });
+    };`;
+    try {
+      const good = await page.evaluate(() => window.probe.drop('ride.gpx', '<gpx/>'));
+      const bad = await page.evaluate(() => window.probe.drop('bad.gpx', ''));
+      const gate = { a: { lat: 1, lon: 2 }, b: { lat: 3, lon: 4 } };
+      const parsed = await page.evaluate(([p, g]) => window.probe.call('parse_telemetry', { path: p, gate: g }), [good, gate]);
+      expectEqual(parsed, { ok: true, value: { name: 'ride.gpx', operation: 'parse', gate, text: '<gpx/>' } }, 'parse');
+      const span = await page.evaluate((p) => window.probe.call('video_time_span', { path: p }), good);
+      expectEqual(span.value.operation, 'timeSpan', 'time span operation');
+      const failed = await page.evaluate((p) => window.probe.call('parse_telemetry', { path: p }), bad);
+      expectEqual(failed, { ok: false, error: 'failed to parse gpx: truncated' }, 'worker error');
+    } finally {
+      workerScript = null;
+    }
   });
 
   await test('the frame rate of a picked clip is read in the browser', async () => {
