@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return tl::run(argc, argv);
+    tl::run(argc, argv);
 }

@@ -45,6 +45,9 @@ struct CommandRequest {
     std::string name;
     std::variant<nlohmann::json, RawBodyRequest> payload;
     Resolver resolve;
+    // The string headers of a JSON request (a raw-body request carries its
+    // own): a raw-body command reads its headers before it refuses the body.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 }

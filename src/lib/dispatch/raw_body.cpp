@@ -38,12 +38,11 @@ std::expected<uint64_t, std::string> parse_u64(std::string_view text)
         if (digits.empty())
             return std::unexpected("invalid digit found in string");
     }
+    // Digit by digit, as the integer reader goes: whichever fault comes first.
     uint64_t value = 0;
     for (char c : digits) {
         if (c < '0' || c > '9')
             return std::unexpected("invalid digit found in string");
-    }
-    for (char c : digits) {
         uint64_t digit = uint64_t(c - '0');
         if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10)
             return std::unexpected("number too large to fit in target type");
@@ -116,8 +115,10 @@ std::expected<std::string, std::string> url_decode_header(std::string_view value
     for (size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
         if (c == '%' && i + 2 < value.size()) {
-            int high = hex_value(value[i + 1]);
+            // The pair is read as a hexadecimal number, so "+F" is 15 too.
+            char first = value[i + 1];
             int low = hex_value(value[i + 2]);
+            int high = first == '+' ? 0 : hex_value(first);
             if (high < 0 || low < 0)
                 return std::unexpected("invalid digit found in string");
             out.push_back(static_cast<char>(high * 16 + low));
@@ -145,10 +146,17 @@ std::expected<std::string, std::string> required_header(RawBodyRequest const& re
 
 std::expected<uint64_t, std::string> number_header(RawBodyRequest const& request, std::string_view name)
 {
-    auto text = required_header(request, name);
+    auto value = request.header(name);
+    if (!value)
+        return std::unexpected("missing " + std::string(name) + " header");
+    if (!is_visible_ascii(*value))
+        return std::unexpected("failed to convert header to a str");
+    // A "+" before the digits is the number's sign, not an encoded space.
+    bool sign = value->starts_with('+');
+    auto text = url_decode_header(value->substr(sign ? 1 : 0));
     if (!text)
         return std::unexpected(text.error());
-    return parse_u64(*text);
+    return parse_u64(sign ? "+" + *text : *text);
 }
 
 }

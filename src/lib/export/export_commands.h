@@ -34,6 +34,14 @@ std::expected<void, std::string> video_write(VideoState&, RawBodyRequest const&)
 std::expected<void, std::string> video_write_raw(VideoState&, RawBodyRequest const&);
 std::expected<void, std::string> video_end(VideoState&);
 std::expected<void, std::string> write_frames_rgba(RawBodyRequest const&);
+
+// The raw-body commands as called with a JSON body instead of raw bytes
+// (headers, if any, still apply); they answer "expected raw body" where their
+// checks reach the body.
+enum class BodyKind { Raw, Json };
+std::expected<void, std::string> video_write(VideoState&, RawBodyRequest const&, BodyKind);
+std::expected<void, std::string> video_write_raw(VideoState&, RawBodyRequest const&, BodyKind);
+std::expected<void, std::string> write_frames_rgba(RawBodyRequest const&, BodyKind);
 std::expected<bool, std::string> ffmpeg_available();
 std::expected<std::optional<double>, std::string> video_fps(std::string const& path);
 std::expected<std::optional<std::pair<double, double>>, std::string> video_time_span(std::string const& path);

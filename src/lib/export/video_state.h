@@ -20,6 +20,9 @@ struct VideoState {
     std::mutex mutex;
     bool poisoned = false;
     ExportSessionPtr session;
+    // A video_begin is between its first check and storing its session; a
+    // second start is refused meanwhile instead of replacing the first.
+    bool starting = false;
 };
 
 // Closes ffmpeg's input, waits about three seconds for it to exit, then kills

@@ -1,0 +1,62 @@
+#pragma once
+
+// The row finisher shared by the CSV and VBOX readers: stores mapped cell
+// values into rows and turns the finished rows into a Track.
+
+#include "model/parse_error.h"
+#include "model/track.h"
+#include "parse/csv/columns.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace tl {
+
+using GyroAxes = std::array<std::optional<double>, 3>;
+
+void set_channel_value(Sample& row, GyroAxes& gyro, ColumnMapping const& mapping, double value);
+
+// Column indices in the order their values are best stored: channels first,
+// then extra channels by name, so every row's extras are appended in order.
+std::vector<size_t> storing_order(std::vector<std::optional<ColumnMapping>> const& mappings);
+
+// Stores one row's values in `order`: the row's extras start from every
+// extra key of the table (one copy instead of one insertion per value) and
+// lose the keys whose cell gave no value. `read(c)` parses column c.
+template<typename Read>
+void store_row(Sample& row, GyroAxes& gyro, std::vector<std::optional<ColumnMapping>> const& mappings,
+    std::vector<size_t> const& order, SortedValues const& all_extras, Read&& read)
+{
+    if (!all_extras.empty())
+        row.extras = all_extras;
+    bool missing_extra = false;
+    for (size_t c : order) {
+        auto const& mapping = *mappings[c];
+        auto v = read(c);
+        if (v)
+            set_channel_value(row, gyro, mapping, *v);
+        else if (mapping.channel.kind == ChannelKind::Extra)
+            missing_extra = true;
+    }
+    if (missing_extra) {
+        for (size_t c : order) {
+            auto const& mapping = *mappings[c];
+            if (mapping.channel.kind == ChannelKind::Extra && !read(c))
+                row.extras.erase(mapping.channel.extra);
+        }
+    }
+}
+
+SortedValues extra_keys(std::vector<std::optional<ColumnMapping>> const& mappings);
+
+// The row's `gyro` from the collected axes, a missing axis 0.
+void finish_gyro(Sample& row, GyroAxes const& gyro);
+
+enum class TimeBase { Relative, Absolute };
+enum class SpeedUnit { AsMapped, Detect };
+
+ParseResult<Track> rows_to_samples(std::filesystem::path const& path, TrackSource source, std::vector<Sample> rows,
+    TimeBase times, SpeedUnit speed, std::optional<Gate> gate);
+
+}

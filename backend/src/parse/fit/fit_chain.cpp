@@ -1,0 +1,94 @@
+#include "parse/fit/fit_chain.h"
+
+#include <cstring>
+
+namespace tl::fit {
+
+void repair_first_header(std::vector<uint8_t>& bytes)
+{
+    size_t length = bytes.size();
+    if (length == 0)
+        return;
+    size_t header_size = bytes[0];
+    if (header_size < 12 || header_size + 2 > length)
+        return;
+    uint64_t data_size = uint64_t(bytes[4]) | uint64_t(bytes[5]) << 8 | uint64_t(bytes[6]) << 16 | uint64_t(bytes[7]) << 24;
+    if (data_size + header_size + 2 >= length)
+        return;
+    uint64_t next = data_size + header_size + 2;
+    if (next + 12 <= length) {
+        uint8_t const* header = bytes.data() + next;
+        if (std::memcmp(header + 8, ".FIT", 4) == 0)
+            return;
+        // A following file whose signature is damaged still starts with a
+        // header size and a protocol version: the first file's size is right,
+        // and reading on would turn the next header into records.
+        bool header_size_byte = header[0] == 12 || header[0] == 14;
+        bool protocol = (header[1] >> 4) == 1 || (header[1] >> 4) == 2;
+        if (header_size_byte && protocol)
+            return;
+    }
+    uint32_t repaired = uint32_t(length - header_size - 2);
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = uint8_t(repaired >> (8 * i));
+}
+
+ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessageFilter filter)
+{
+    FitMessages result;
+    FitDecoder& decoder = *result.decoder;
+    size_t decoded = 0;
+    size_t offset = 0;
+    bool header_expected = true;
+    std::optional<size_t> data_end;
+
+    while (offset < bytes.size()) {
+        size_t left = bytes.size() - offset;
+        if (header_expected || (data_end && offset > *data_end)) {
+            if (left < 12)
+                break;
+            uint8_t header_size = bytes[offset];
+            if (header_size < 12 || header_size > left) {
+                if (decoded > 0)
+                    break;
+                return std::unexpected(ParseError::parse("fit", "invalid FIT header size " + std::to_string(header_size)));
+            }
+            header_expected = true;
+        }
+        auto object = decoder.next_object(bytes, offset, header_expected);
+        if (!object) {
+            if (decoded > 0)
+                break;
+            return std::unexpected(ParseError::parse("fit", std::move(object.error())));
+        }
+        switch (object->kind) {
+        case FitObject::Kind::Header:
+            data_end = offset + object->header_size + size_t(object->data_size);
+            header_expected = false;
+            break;
+        case FitObject::Kind::Data:
+            ++decoded;
+            if (!filter || filter(object->data.definition->global)) {
+                auto message = decoder.decode_message(object->data, *result.arena);
+                if (!message) {
+                    if (decoded > 1)
+                        goto done;
+                    return std::unexpected(ParseError::parse("fit", std::move(message.error())));
+                }
+                result.messages.push_back(*message);
+            }
+            break;
+        case FitObject::Kind::Crc:
+            decoder.reset_decoder();
+            header_expected = true;
+            break;
+        case FitObject::Kind::Definition:
+            break;
+        }
+        offset = object->next;
+    }
+done:
+    return result;
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "parse/fit/fit_value.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tl::fit {
+
+constexpr uint16_t MESG_SPORT = 12;
+constexpr uint16_t MESG_SESSION = 18;
+constexpr uint16_t MESG_LAP = 19;
+constexpr uint16_t MESG_RECORD = 20;
+constexpr uint16_t MESG_LENGTH = 101;
+constexpr uint16_t MESG_HR = 132;
+
+// Unix second of FIT time 0x10000000: below it a FIT time counts from the
+// device's power-on, not from the FIT epoch.
+constexpr int64_t FIRST_ABSOLUTE_UNIX = FIT_EPOCH_UNIX + 0x10000000;
+
+// One `record` message in the reader's terms.
+struct FitRow {
+    std::optional<int64_t> timestamp;
+    std::optional<double> lat;
+    std::optional<double> lon;
+    std::optional<double> altitude;
+    std::optional<double> speed;
+    std::optional<double> calories;
+    std::optional<double> steps;
+    std::optional<double> total_cycles;
+    std::optional<double> heart_rate;
+    std::optional<double> cadence;
+    std::optional<double> power;
+    std::optional<double> temperature;
+    std::optional<double> distance;
+    bool foot_sport = false;
+    std::optional<uint32_t> lap_index;
+};
+
+bool is_foot_sport(FitValue const&);
+
+// One row per `record` message, in file order, each with the foot-sport
+// flag of the `sport` message current at that point.
+std::vector<FitRow> build_rows(std::span<FitMessage const>);
+
+// Drops device-relative rows when the file also has absolute times; true
+// when it has absolute times.
+bool drop_relative_rows(std::vector<FitRow>&);
+
+}

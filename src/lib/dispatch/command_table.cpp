@@ -1,0 +1,396 @@
+#include "dispatch/command_table.h"
+
+#include "dispatch/raw_body.h"
+#include "dispatch/try.h"
+#include "export/export_commands.h"
+#include "files/file_commands.h"
+#include "telemetry/parse_telemetry.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tl {
+
+namespace {
+
+using HeaderReader = std::expected<void, std::string> (*)(RawBodyRequest const&);
+
+// A raw-body command's request. One that came with JSON has its headers read
+// first, as the command reads them, and is then refused.
+std::expected<RawBodyRequest const*, std::string> raw_body(Call const& call, HeaderReader read_headers)
+{
+    if (auto const* raw = std::get_if<RawBodyRequest>(&call.payload))
+        return raw;
+    if (read_headers) {
+        RawBodyRequest headers_only { {}, call.json_headers };
+        TL_TRY_VOID(read_headers(headers_only));
+    }
+    return std::unexpected("expected raw body");
+}
+
+std::expected<void, std::string> video_write_headers(RawBodyRequest const& request)
+{
+    auto rawlen = request.header("rawlen");
+    if (!rawlen || !is_visible_ascii(*rawlen) || !parse_u64(*rawlen))
+        return std::unexpected("missing rawlen header");
+    auto lens = request.header("lens");
+    if (!lens || !is_visible_ascii(*lens))
+        return std::unexpected("missing lens header");
+    return {};
+}
+
+std::expected<void, std::string> write_frames_headers(RawBodyRequest const& request)
+{
+    TL_TRY(required_header(request, "dir"));
+    TL_TRY(required_header(request, "prefix"));
+    for (auto name : { "start", "count", "width", "height", "pad" })
+        TL_TRY(number_header(request, name));
+    TL_TRY(required_header(request, "lens"));
+    return {};
+}
+
+CommandResult null_or(std::expected<void, std::string> done)
+{
+    if (!done)
+        return std::unexpected(std::move(done).error());
+    return CommandAnswer::null();
+}
+
+CommandResult not_available(std::string_view what)
+{
+    return std::unexpected(std::string(what) + " not available yet");
+}
+
+// Later subsystems: their arguments are read as the table says; the work is theirs.
+constexpr std::string_view gauges = "gauge library is";
+constexpr std::string_view profiles = "profile library is";
+constexpr std::string_view drafts = "draft library is";
+constexpr std::string_view projects = "projects folder is";
+constexpr std::string_view watch = "watch folder is";
+constexpr std::string_view resolve = "Resolve bridge is";
+constexpr std::string_view tiles = "map tiles are";
+constexpr std::string_view geocoding = "reverse geocoding is";
+constexpr std::string_view carto = "CARTO key check is";
+constexpr std::string_view sign_in = "sign-in listener is";
+
+Outcome parse_telemetry(AppState&, Call const& call)
+{
+    auto args = call.args();
+    auto path = args.string("path");
+    if (!path)
+        return CommandResult(std::unexpected(path.error()));
+    auto gate = args.gate("gate");
+    if (!gate)
+        return CommandResult(std::unexpected(gate.error()));
+    return BlockingWork([path = std::move(*path), gate = std::move(*gate)]() -> CommandResult {
+        auto track = parse_telemetry_json(path, gate);
+        if (!track)
+            return std::unexpected(std::move(track).error());
+        return CommandAnswer::json(std::move(*track));
+    });
+}
+
+CommandResult list_library(AppState&, Call const&, std::string_view what)
+{
+    return not_available(what);
+}
+
+CommandResult save_library_item(Call const& call, std::string_view key, std::string_view what)
+{
+    TL_TRY(call.args().value(key));
+    return not_available(what);
+}
+
+CommandResult delete_library_item(Call const& call, std::string_view what)
+{
+    TL_TRY(call.args().string("id"));
+    return not_available(what);
+}
+
+CommandResult file_exists_command(AppState&, Call const& call)
+{
+    auto path = TL_TRY(call.args().string("path"));
+    return CommandAnswer::json(nlohmann::json(file_exists(path)));
+}
+
+CommandResult delete_file_command(AppState&, Call const& call)
+{
+    auto path = TL_TRY(call.args().string("path"));
+    return null_or(delete_file(path));
+}
+
+CommandResult read_text_file_command(AppState&, Call const& call)
+{
+    auto path = TL_TRY(call.args().string("path"));
+    auto text = TL_TRY(read_text_file(path));
+    return CommandAnswer::json(nlohmann::json(std::move(text)));
+}
+
+CommandResult save_text_file_command(AppState&, Call const& call)
+{
+    auto args = call.args();
+    auto path = TL_TRY(args.string("path"));
+    auto contents = TL_TRY(args.string("contents"));
+    return null_or(save_text_file(path, contents));
+}
+
+CommandResult read_binary_file_command(AppState&, Call const& call)
+{
+    auto path = TL_TRY(call.args().string("path"));
+    return CommandAnswer::bytes(TL_TRY(read_binary_file(path)));
+}
+
+std::expected<void, std::string> path_header(RawBodyRequest const& request)
+{
+    TL_TRY(required_header(request, "path"));
+    return {};
+}
+
+CommandResult save_binary_file_command(AppState&, Call const& call)
+{
+    auto const* request = TL_TRY(raw_body(call, path_header));
+    auto path = TL_TRY(required_header(*request, "path"));
+    return null_or(save_binary_file(path, request->body));
+}
+
+CommandResult list_projects(AppState&, Call const& call)
+{
+    TL_TRY(call.args().string("dir"));
+    return not_available(projects);
+}
+
+CommandResult delete_project(AppState&, Call const& call)
+{
+    auto args = call.args();
+    TL_TRY(args.string("file"));
+    TL_TRY(args.optional_string("folder"));
+    return not_available(projects);
+}
+
+CommandResult move_projects(AppState&, Call const& call)
+{
+    auto args = call.args();
+    TL_TRY(args.string("from"));
+    TL_TRY(args.string("to"));
+    return not_available(projects);
+}
+
+CommandResult scan_watch_dir(AppState&, Call const& call)
+{
+    TL_TRY(call.args().string("dir"));
+    return not_available(watch);
+}
+
+// The page answers the window's close request itself; the value is only read.
+CommandResult set_quit_guard(AppState&, Call const& call)
+{
+    TL_TRY(call.args().boolean("on"));
+    return CommandAnswer::null();
+}
+
+CommandResult resolve_without_arguments(AppState&, Call const&)
+{
+    return not_available(resolve);
+}
+
+CommandResult resolve_prepare_layers_dir(AppState&, Call const& call)
+{
+    TL_TRY(call.args().string("outputDir"));
+    return not_available(resolve);
+}
+
+CommandResult resolve_send_job(AppState&, Call const& call)
+{
+    auto args = call.args();
+    TL_TRY(args.layer_list("layers"));
+    TL_TRY(args.string("mode"));
+    TL_TRY(args.string("position"));
+    TL_TRY(args.u32("exportWidth"));
+    TL_TRY(args.u32("exportHeight"));
+    TL_TRY(args.string("sendId"));
+    TL_TRY(args.i64_or_null("recordFrame"));
+    return not_available(resolve);
+}
+
+CommandResult video_begin_command(AppState& app, Call const& call)
+{
+    auto args = call.args();
+    VideoBeginArgs begin;
+    begin.width = TL_TRY(args.u32("width"));
+    begin.height = TL_TRY(args.u32("height"));
+    begin.fps = TL_TRY(args.number("fps"));
+    begin.outPath = TL_TRY(args.string("outPath"));
+    begin.format = TL_TRY(args.string("format"));
+    begin.gpu = TL_TRY(args.boolean("gpu"));
+    begin.proresFast = TL_TRY(args.boolean("proresFast"));
+    begin.encoded = TL_TRY(args.boolean("encoded"));
+    begin.source = TL_TRY(args.optional_string("source"));
+    begin.sourceIn = TL_TRY(args.optional_number("sourceIn"));
+    begin.bitrateMbps = TL_TRY(args.optional_number("bitrateMbps"));
+    begin.burnContainer = TL_TRY(args.optional_string("burnContainer"));
+    auto codec = TL_TRY(video_begin(app.video, begin));
+    return CommandAnswer::json(nlohmann::json(std::move(codec)));
+}
+
+CommandResult video_write_command(AppState& app, Call const& call)
+{
+    auto const* request = TL_TRY(raw_body(call, video_write_headers));
+    return null_or(video_write(app.video, *request));
+}
+
+CommandResult video_write_raw_command(AppState& app, Call const& call)
+{
+    auto const* request = TL_TRY(raw_body(call, nullptr));
+    return null_or(video_write_raw(app.video, *request));
+}
+
+CommandResult video_end_command(AppState& app, Call const&)
+{
+    return null_or(video_end(app.video));
+}
+
+CommandResult write_frames_rgba_command(AppState&, Call const& call)
+{
+    auto const* request = TL_TRY(raw_body(call, write_frames_headers));
+    return null_or(write_frames_rgba(*request));
+}
+
+CommandResult ffmpeg_available_command(AppState&, Call const&)
+{
+    return CommandAnswer::json(nlohmann::json(TL_TRY(ffmpeg_available())));
+}
+
+CommandResult video_fps_command(AppState&, Call const& call)
+{
+    auto path = TL_TRY(call.args().string("path"));
+    auto fps = TL_TRY(video_fps(path));
+    return CommandAnswer::json(fps ? nlohmann::json(*fps) : nlohmann::json());
+}
+
+CommandResult video_time_span_command(AppState&, Call const& call)
+{
+    auto path = TL_TRY(call.args().string("path"));
+    auto span = TL_TRY(video_time_span(path));
+    return CommandAnswer::json(span ? nlohmann::json::array({ span->first, span->second }) : nlohmann::json());
+}
+
+CommandResult fetch_map_tile(AppState&, Call const& call)
+{
+    auto args = call.args();
+    TL_TRY(args.string("provider"));
+    TL_TRY(args.u32("z"));
+    TL_TRY(args.u32("x"));
+    TL_TRY(args.u32("y"));
+    TL_TRY(args.optional_string("key"));
+    return not_available(tiles);
+}
+
+CommandResult reverse_geocode(AppState&, Call const& call)
+{
+    auto args = call.args();
+    TL_TRY(args.number("lat"));
+    TL_TRY(args.number("lon"));
+    return not_available(geocoding);
+}
+
+CommandResult verify_carto_key(AppState&, Call const& call)
+{
+    TL_TRY(call.args().string("key"));
+    return not_available(carto);
+}
+
+CommandResult auth_listen(AppState&, Call const& call)
+{
+    TL_TRY(call.args().string("state"));
+    return not_available(sign_in);
+}
+
+template<CommandResult (*handler)(AppState&, Call const&)>
+Outcome plain(AppState& app, Call const& call)
+{
+    return handler(app, call);
+}
+
+template<auto what>
+Outcome list_of(AppState& app, Call const& call)
+{
+    return list_library(app, call, *what);
+}
+
+template<auto key, auto what>
+Outcome save_of(AppState&, Call const& call)
+{
+    return save_library_item(call, *key, *what);
+}
+
+template<auto what>
+Outcome delete_of(AppState&, Call const& call)
+{
+    return delete_library_item(call, *what);
+}
+
+constexpr std::string_view gauge_key = "gauge";
+constexpr std::string_view profile_key = "profile";
+constexpr std::string_view draft_key = "draft";
+
+constexpr auto Inline = Runs::RequestThread;
+constexpr auto Task = Runs::Task;
+
+constexpr std::array<CommandEntry, 38> table { {
+    { "parse_telemetry", Task, parse_telemetry },
+    { "list_gauges", Task, list_of<&gauges> },
+    { "save_gauge", Task, save_of<&gauge_key, &gauges> },
+    { "delete_gauge", Inline, delete_of<&gauges> },
+    { "list_profiles", Task, list_of<&profiles> },
+    { "save_profile", Task, save_of<&profile_key, &profiles> },
+    { "delete_profile", Inline, delete_of<&profiles> },
+    { "list_drafts", Task, list_of<&drafts> },
+    { "save_draft", Task, save_of<&draft_key, &drafts> },
+    { "delete_draft", Inline, delete_of<&drafts> },
+    { "file_exists", Inline, plain<file_exists_command> },
+    { "delete_file", Task, plain<delete_file_command> },
+    { "read_text_file", Task, plain<read_text_file_command> },
+    { "save_text_file", Task, plain<save_text_file_command> },
+    { "read_binary_file", Task, plain<read_binary_file_command> },
+    { "save_binary_file", Task, plain<save_binary_file_command> },
+    { "list_projects", Task, plain<list_projects> },
+    { "delete_project", Task, plain<delete_project> },
+    { "move_projects", Task, plain<move_projects> },
+    { "scan_watch_dir", Task, plain<scan_watch_dir> },
+    { "set_quit_guard", Inline, plain<set_quit_guard> },
+    { "resolve_install_state", Inline, plain<resolve_without_arguments> },
+    { "resolve_install_bridge", Inline, plain<resolve_without_arguments> },
+    { "resolve_prepare_layers_dir", Inline, plain<resolve_prepare_layers_dir> },
+    { "resolve_status", Inline, plain<resolve_without_arguments> },
+    { "resolve_send_job", Task, plain<resolve_send_job> },
+    { "video_begin", Task, plain<video_begin_command> },
+    { "video_write", Task, plain<video_write_command> },
+    { "video_write_raw", Task, plain<video_write_raw_command> },
+    { "video_end", Task, plain<video_end_command> },
+    { "write_frames_rgba", Task, plain<write_frames_rgba_command> },
+    { "ffmpeg_available", Task, plain<ffmpeg_available_command> },
+    { "video_fps", Task, plain<video_fps_command> },
+    { "video_time_span", Task, plain<video_time_span_command> },
+    { "fetch_map_tile", Task, plain<fetch_map_tile> },
+    { "reverse_geocode", Task, plain<reverse_geocode> },
+    { "verify_carto_key", Task, plain<verify_carto_key> },
+    { "auth_listen", Inline, plain<auth_listen> },
+} };
+
+}
+
+CommandEntry const* find_command(std::string_view name)
+{
+    auto it = std::find_if(table.begin(), table.end(), [&](CommandEntry const& entry) { return entry.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+std::vector<std::string_view> command_names()
+{
+    std::vector<std::string_view> names;
+    for (auto const& entry : table)
+        names.push_back(entry.name);
+    return names;
+}
+
+}

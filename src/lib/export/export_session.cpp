@@ -1,0 +1,176 @@
+#include "export/export_session.h"
+
+#include "base/os_error.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+
+namespace tl {
+
+using namespace std::chrono_literals;
+
+EncoderInput::EncoderInput(ChildProcess child, UniqueFd stdin_pipe, std::shared_ptr<StderrTail> tail)
+    : m_child(std::move(child))
+    , m_stdin(std::move(stdin_pipe))
+    , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_tail(std::move(tail))
+{
+}
+
+EncoderInput::~EncoderInput()
+{
+    shutdown();
+}
+
+std::unique_ptr<EncoderInput::Turn> EncoderInput::take_turn()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_pending;
+    return std::unique_ptr<Turn>(new Turn(*this, m_next_ticket++));
+}
+
+bool EncoderInput::Turn::wait()
+{
+    std::unique_lock lock(m_input.m_mutex);
+    m_input.m_changed.wait(lock, [&] { return m_input.m_serving == m_ticket || m_input.m_aborted; });
+    return !m_input.m_aborted;
+}
+
+EncoderInput::Turn::~Turn()
+{
+    {
+        std::lock_guard lock(m_input.m_mutex);
+        if (m_input.m_serving == m_ticket)
+            ++m_input.m_serving;
+        --m_input.m_pending;
+    }
+    m_input.m_changed.notify_all();
+}
+
+void EncoderInput::wait_writers()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_pending == 0; });
+}
+
+void EncoderInput::abort_writers()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_aborted = true;
+    }
+    if (m_wake) {
+        uint64_t one = 1;
+        (void)!::write(m_wake.get(), &one, sizeof one);
+    }
+    m_changed.notify_all();
+}
+
+void EncoderInput::close_input()
+{
+    m_stdin.reset();
+}
+
+std::string EncoderInput::failure_text(int error)
+{
+    // ffmpeg's last words reach the reader just after it exits.
+    m_tail->wait_closed(1s);
+    return os_error_text(error) + "\n" + stderr_tail(*m_tail);
+}
+
+std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
+{
+    if (!m_stdin)
+        return std::unexpected("ffmpeg stdin unavailable");
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        if (m_aborted)
+            return std::unexpected(std::string(no_session_text));
+        size_t chunk = std::min<size_t>(bytes.size() - done, size_t(1) << 30);
+        ssize_t n = ::write(m_stdin.get(), bytes.data() + done, chunk);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0)
+            return std::unexpected("failed to write whole buffer");
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) {
+            pollfd fds[2] = { { m_stdin.get(), POLLOUT, 0 }, { m_wake.get(), POLLIN, 0 } };
+            ::poll(fds, m_wake ? 2 : 1, m_wake ? -1 : 100);
+            continue;
+        }
+        error = errno;
+        break;
+    }
+    if (!error)
+        return {};
+
+    for (int look = 0; look < 40; ++look) {
+        auto status = m_child.try_wait();
+        if (!status)
+            break;
+        if (*status) {
+            // A clean exit before all frames arrived (a burn-in source shorter
+            // than the range) has dropped frames; say so instead of succeeding.
+            if ((*status)->success())
+                return std::unexpected("ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)");
+            break;
+        }
+        if (m_aborted)
+            return std::unexpected(std::string(no_session_text));
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::unexpected(failure_text(error));
+}
+
+void EncoderInput::shutdown()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_shut_down)
+            return;
+        m_shut_down = true;
+    }
+    abort_writers();
+    wait_writers();
+    close_input();
+    bool ended = false;
+    for (int look = 0; look <= 30; ++look) {
+        auto status = m_child.try_wait();
+        if (!status || *status) {
+            ended = true;
+            break;
+        }
+        if (look == 30)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    if (!ended) {
+        m_child.kill();
+        (void)m_child.wait();
+    }
+}
+
+ExportSession::~ExportSession()
+{
+    if (m_input)
+        m_input->shutdown();
+}
+
+void ExportSessionDeleter::operator()(ExportSession* session) const
+{
+    delete session;
+}
+
+void shutdown_session(ExportSessionPtr session)
+{
+    // Dropping the session is the shutdown.
+    session.reset();
+}
+
+}

@@ -1,0 +1,30 @@
+#include "shell/app_paths.h"
+
+#include <glib.h>
+
+#include "app_identity.h"
+
+namespace tl::shell {
+
+std::string app_data_dir()
+{
+    return std::string(g_get_user_data_dir()) + "/" + config::bundle_identifier;
+}
+
+std::string app_cache_dir()
+{
+    return std::string(g_get_user_cache_dir()) + "/" + config::bundle_identifier;
+}
+
+std::string documents_dir()
+{
+    char const* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    return documents && *documents ? documents : home_dir();
+}
+
+std::string home_dir()
+{
+    return g_get_home_dir();
+}
+
+}

@@ -1,0 +1,172 @@
+#include "export/frame_transport.h"
+#include "export_test_support.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace tl;
+using namespace tl::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+VideoBeginArgs request(std::string out)
+{
+    VideoBeginArgs args;
+    args.width = 2;
+    args.height = 1;
+    args.fps = 30;
+    args.outPath = std::move(out);
+    args.format = "mov";
+    return args;
+}
+
+RawBodyRequest batch_request(Batch const& batch, std::string rawlen)
+{
+    return raw_request(batch.body, { { "rawlen", rawlen }, { "lens", batch.lens } });
+}
+
+}
+
+TEST(FrameTransport, header_and_body_faults_come_before_any_decompression)
+{
+    VideoState state;
+    auto two = make_batch({ std::string(8, 'a'), std::string(8, 'b') });
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        std::string message;
+    } const cases[] = {
+        { { { "lens", "1" } }, "x", "missing rawlen header" },
+        { { { "rawlen", "" }, { "lens", "1" } }, "x", "missing rawlen header" },
+        { { { "rawlen", "10a" }, { "lens", "1" } }, "x", "missing rawlen header" },
+        { { { "rawlen", "-10" }, { "lens", "1" } }, "x", "missing rawlen header" },
+        { { { "rawlen", "99999999999999999999" }, { "lens", "1" } }, "x", "missing rawlen header" },
+        { { { "rawlen", "1\x01" }, { "lens", "1" } }, "x", "missing rawlen header" },
+        { { { "rawlen", "8" } }, "x", "missing lens header" },
+        { { { "rawlen", "8" }, { "lens", "1\x80" } }, "x", "missing lens header" },
+        { { { "rawlen", "8" }, { "lens", "" } }, "x", "bad lens header" },
+        { { { "rawlen", "8" }, { "lens", "1, 1" } }, "xx", "bad lens header" },
+        { { { "rawlen", "8" }, { "lens", "1,-1" } }, "xx", "bad lens header" },
+        { { { "rawlen", "8" }, { "lens", "+" } }, "xx", "bad lens header" },
+        { { { "rawlen", "8" }, { "lens", "1," } }, "x", "bad lens header" },
+        { { { "rawlen", "8" }, { "lens", "1000,1000" } }, std::string(1999, 'x'), "lens overrun body" },
+        { { { "rawlen", "8" }, { "lens", "1000,1000" } }, std::string(2001, 'x'), "lens sum 2000 != body 2001" },
+        { { { "rawlen", "10" }, { "lens", "1,1,+1" } }, "xxx", "rawlen 10 not divisible by 3 frames" },
+        { { { "rawlen", "16" }, { "lens", two.lens } }, two.body + "", "no active encoder" },
+        { { { "RawLen", "+16" }, { "LENS", two.lens } }, two.body, "no active encoder" },
+        { { { "rawlen", "15" }, { "lens", two.lens } }, two.body, "rawlen 15 not divisible by 2 frames" },
+        { { { "rawlen", "18" }, { "lens", two.lens } }, two.body, "inflate produced 8 bytes, expected 9" },
+        { { { "rawlen", "12" }, { "lens", two.lens } }, two.body, "inflate produced 7 bytes, expected 6" },
+        { { { "rawlen", "2" }, { "lens", "2" } }, "\xff\xff", "corrupt deflate stream" },
+    };
+    for (auto const& c : cases) {
+        auto result = video_write(state, raw_request(c.body, c.headers));
+        ASSERT_FALSE(result) << c.message;
+        EXPECT_EQ(result.error(), c.message);
+    }
+    auto json = video_write(state, raw_request("", { { "rawlen", "0" }, { "lens", "0" } }), BodyKind::Json);
+    EXPECT_EQ(json.error(), "expected raw body");
+    EXPECT_EQ(video_write_raw(state, raw_request("", {}), BodyKind::Json).error(), "no active encoder");
+}
+
+TEST(FrameTransport, inflate_reports_sizes_for_short_long_and_truncated_streams)
+{
+    std::string const frame(1000, 'q');
+    auto packed = deflate_raw(frame);
+    EXPECT_TRUE(inflate_frame(packed, 1000));
+    // Bytes after the final block are ignored.
+    EXPECT_TRUE(inflate_frame(packed + "trailing", 1000));
+    EXPECT_EQ(inflate_frame(deflate_raw(std::string(1005, 'q')), 1000).error(), "inflate produced 1001 bytes, expected 1000");
+
+    std::string noisy;
+    for (int i = 0; i < 5000; ++i)
+        noisy.push_back(char((i * 7919) % 251));
+    auto noisy_packed = deflate_raw(noisy, 1);
+    auto truncated = inflate_frame(noisy_packed.substr(0, noisy_packed.size() / 2), 5000);
+    ASSERT_FALSE(truncated);
+    EXPECT_TRUE(truncated.error().starts_with("inflate produced ")) << truncated.error();
+    EXPECT_TRUE(truncated.error().ends_with(" bytes, expected 5000")) << truncated.error();
+    EXPECT_EQ(inflate_frame("", 0).value().size, 0u);
+}
+
+TEST(FrameTransport, frames_reach_ffmpeg_whole_and_in_order)
+{
+    TempDir dir;
+    FfmpegOverride use(recording_ffmpeg(dir));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(dir / "out.mov")));
+
+    std::vector<std::string> frames;
+    std::string expected;
+    for (int i = 0; i < 24; ++i) {
+        std::string frame(300000, '\0');
+        for (size_t k = 0; k < frame.size(); ++k)
+            frame[k] = char((k * 31 + i * 17) & 0xff);
+        frames.push_back(frame);
+        expected += frame;
+    }
+    auto batch = make_batch(frames);
+    ASSERT_TRUE(video_write(state, batch_request(batch, std::to_string(24 * 300000))));
+    // One empty frame writes nothing and succeeds.
+    ASSERT_TRUE(video_write(state, raw_request("", { { "rawlen", "0" }, { "lens", "0" } })));
+    ASSERT_TRUE(video_write_raw(state, raw_request("tail bytes", {})));
+    ASSERT_TRUE(video_end(state));
+    EXPECT_TRUE(read_file(dir.path() / "input") == expected + "tail bytes");
+}
+
+TEST(FrameTransport, a_crashed_ffmpeg_fails_the_write_with_its_last_words)
+{
+    TempDir dir;
+    FfmpegOverride use(write_script(dir.path() / "crash", "echo 'Error while opening encoder' >&2\nexit 1\n"));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(dir / "out.mov")));
+    std::this_thread::sleep_for(200ms);
+    auto batch = make_batch({ std::string(4 << 20, 'z') });
+    auto started = std::chrono::steady_clock::now();
+    auto result = video_write(state, batch_request(batch, std::to_string(4 << 20)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Broken pipe (os error 32)\nError while opening encoder");
+    EXPECT_TRUE(state.session);
+    EXPECT_EQ(video_end(state).error(), "ffmpeg exited with exit code: 1\nError while opening encoder");
+}
+
+TEST(FrameTransport, an_ffmpeg_that_finished_early_is_not_taken_for_success)
+{
+    TempDir dir;
+    auto out = dir / "short.mp4";
+    // Like a burn-in whose source ends first: takes a little, exits cleanly.
+    FfmpegOverride use(write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n"));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(out)));
+    std::this_thread::sleep_for(200ms);
+    auto result = video_write_raw(state, raw_request(std::string(4 << 20, 'z'), {}));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)");
+    EXPECT_TRUE(video_end(state));
+    EXPECT_EQ(read_file(out), "done\n");
+}
+
+TEST(FrameTransport, concurrent_batches_are_never_interleaved)
+{
+    TempDir dir;
+    FfmpegOverride use(recording_ffmpeg(dir));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(dir / "out.mov")));
+    std::vector<std::thread> writers;
+    for (char c = 'a'; c < 'a' + 6; ++c) {
+        writers.emplace_back([&state, c] {
+            auto batch = make_batch({ std::string(700000, c), std::string(700000, c) });
+            EXPECT_TRUE(video_write(state, batch_request(batch, "1400000")));
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    ASSERT_TRUE(video_end(state));
+    auto input = read_file(dir.path() / "input");
+    ASSERT_EQ(input.size(), 6u * 1400000);
+    for (size_t at = 0; at < input.size(); at += 1400000)
+        EXPECT_EQ(input.find_first_not_of(input[at], at), at + 1400000 == input.size() ? std::string::npos : at + 1400000);
+}
