@@ -5,7 +5,7 @@ import type { Gauge, Source } from './projectModel';
 import type { Track } from '../commandTypes';
 
 const track = (name: string, fields: string[], extra: Partial<Track> = {}): Track =>
-  ({ name, source: 'gpx', duration: 100, sampleCount: 2, availableFields: fields, ...extra });
+  ({ name, source: 'gpx', duration: 100, sampleCount: 2, availableFields: fields, stats: [], samples: [], ...extra });
 const source = (id: string, t: Track, offsetSec = 0, stretch = 1): Source => ({ id, filePath: `/x/${id}.gpx`, track: t, offsetSec, stretch });
 const gauge = (id: string, field: string, extra: Partial<Gauge> = {}): Gauge => ({
   id, kind: 'numeric', title: id, showTitle: true, visible: true, variant: 'x',

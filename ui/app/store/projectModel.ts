@@ -1,8 +1,10 @@
 // The records the store holds. The gauge, timeline and source records are
 // filled in by the gauge model, timeline and data panel; the store relies
 // only on the members named here.
-import type { Gate, Track } from '../commandTypes';
+import type { Source } from '../../telemetry/track';
 import type { UnitSystem } from '../../telemetry/units';
+
+export type { Source };
 
 export interface Keyframe {
   id: string;
@@ -56,15 +58,6 @@ export interface Gauge {
   sourceId?: string;
   timeline?: Timeline;
   [key: string]: unknown;
-}
-export interface Source {
-  id: string;
-  filePath: string;
-  track: Track;
-  offsetSec: number;
-  stretch: number;
-  gate?: Gate | null;
-  missing?: boolean;
 }
 export interface Response {
   type: 'smooth' | 'spring' | 'none';
