@@ -14,6 +14,7 @@ run() {
 }
 run ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 run bash -c 'cd ui && npx vitest run'
+run bash -c 'cd ui && node browser-tests/run.mjs'
 [[ -f tests/e2e/run.mjs ]] && run xvfb-run -a -s "-screen 0 1920x1080x24" node tests/e2e/run.mjs
 [[ -x scripts/fuzz.sh ]] && run bash scripts/fuzz.sh
 exit $status

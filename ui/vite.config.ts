@@ -3,7 +3,7 @@ import { defineConfig } from 'vite';
 // The built files are embedded in the executable; relative paths keep them
 // servable from the app scheme and from any folder of a web host.
 export default defineConfig({
-  root: __dirname,
+  root: import.meta.dirname,
   base: './',
   publicDir: 'public',
   build: {

@@ -11,78 +11,78 @@ namespace tl {
 
 namespace {
 
-// The last component of the path as a user reads it: trailing separators and
-// "." components do not count.
-std::string_view file_name_of(std::string_view path)
-{
-    for (;;) {
-        while (path.size() > 1 && path.back() == '/')
-            path.remove_suffix(1);
-        if (path.size() >= 2 && path.ends_with("/."))
-            path.remove_suffix(2);
-        else
-            break;
+    // The last component of the path as a user reads it: trailing separators and
+    // "." components do not count.
+    std::string_view file_name_of(std::string_view path)
+    {
+        for (;;) {
+            while (path.size() > 1 && path.back() == '/')
+                path.remove_suffix(1);
+            if (path.size() >= 2 && path.ends_with("/."))
+                path.remove_suffix(2);
+            else
+                break;
+        }
+        auto slash = path.rfind('/');
+        std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (name == "." || name == "/")
+            return {};
+        return name;
     }
-    auto slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name == "." || name == "/")
-        return {};
-    return name;
-}
 
-struct NameParts {
-    std::string_view stem;
-    std::string extension; // ASCII lower-cased; empty when there is none
-};
+    struct NameParts {
+        std::string_view stem;
+        std::string extension; // ASCII lower-cased; empty when there is none
+    };
 
-NameParts split_name(std::string_view name)
-{
-    if (name.empty() || name == "..")
-        return {};
-    auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    std::string_view after = name.substr(dot + 1);
-    if (!is_valid_utf8(after))
-        return {};
-    std::string extension(after);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    NameParts split_name(std::string_view name)
+    {
+        if (name.empty() || name == "..")
+            return {};
+        auto dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot == 0)
+            return {};
+        std::string_view after = name.substr(dot + 1);
+        if (!is_valid_utf8(after))
+            return {};
+        std::string extension(after);
+        for (char& c : extension) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return { name.substr(0, dot), std::move(extension) };
     }
-    return { name.substr(0, dot), std::move(extension) };
-}
 
-ReaderTable::BytesReader const* bytes_reader_for(ReaderTable const& readers, std::string_view extension)
-{
-    if (extension == "gpx")
-        return &readers.gpx;
-    if (extension == "fit")
-        return &readers.fit;
-    if (extension == "vbo")
-        return &readers.vbo;
-    if (extension == "csv")
-        return &readers.csv;
-    return nullptr;
-}
+    ReaderTable::BytesReader const* bytes_reader_for(ReaderTable const& readers, std::string_view extension)
+    {
+        if (extension == "gpx")
+            return &readers.gpx;
+        if (extension == "fit")
+            return &readers.fit;
+        if (extension == "vbo")
+            return &readers.vbo;
+        if (extension == "csv")
+            return &readers.csv;
+        return nullptr;
+    }
 
-ParseResult<Track> read_track(std::filesystem::path const& path, ReaderTable const& readers)
-{
-    auto file = InputFile::open(path);
-    if (!file)
-        return std::unexpected(ParseError::io(file.error()));
+    ParseResult<Track> read_track(std::filesystem::path const& path, ReaderTable const& readers)
+    {
+        auto file = InputFile::open(path);
+        if (!file)
+            return std::unexpected(ParseError::io(file.error()));
 
-    auto parts = split_name(file_name_of(path.native()));
-    if (parts.extension == "mp4" || parts.extension == "mov")
-        return readers.gpmf(*file, is_valid_utf8(parts.stem) ? std::string(parts.stem) : std::string("GoPro clip"));
-    auto const* reader = bytes_reader_for(readers, parts.extension);
-    if (!reader)
-        return std::unexpected(ParseError::unsupported_type(std::move(parts.extension)));
-    auto bytes = file->read_all();
-    if (!bytes)
-        return std::unexpected(ParseError::io(bytes.error()));
-    return (*reader)(path, *bytes);
-}
+        auto parts = split_name(file_name_of(path.native()));
+        if (parts.extension == "mp4" || parts.extension == "mov")
+            return readers.gpmf(*file, is_valid_utf8(parts.stem) ? std::string(parts.stem) : std::string("GoPro clip"));
+        auto const* reader = bytes_reader_for(readers, parts.extension);
+        if (!reader)
+            return std::unexpected(ParseError::unsupported_type(std::move(parts.extension)));
+        auto bytes = file->read_all();
+        if (!bytes)
+            return std::unexpected(ParseError::io(bytes.error()));
+        return (*reader)(path, *bytes);
+    }
 
 }
 

@@ -1,24 +1,7 @@
 // Shapes that travel through the command wrapper.
 
-export interface GeoPoint {
-  lat: number;
-  lon: number;
-}
-export interface Gate {
-  a: GeoPoint;
-  b: GeoPoint;
-}
-// The Track as the telemetry commands answer it; its full shape belongs to the
-// telemetry model.
-export interface Track {
-  name: string;
-  source: string;
-  duration: number;
-  sampleCount: number;
-  availableFields: string[];
-  startUnix?: number;
-  [key: string]: unknown;
-}
+export type { GeoPoint, Gate, Track } from '../telemetry/track';
+
 export interface ProjectEntry {
   [key: string]: unknown;
 }

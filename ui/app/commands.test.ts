@@ -74,9 +74,9 @@ describe('desktop wrapper', () => {
   ])('project save path for %s', async (chosen, exists, yes, expected) => {
     bridge.answers.set('plugin:dialog|save', chosen);
     bridge.answers.set('file_exists', exists);
-    bridge.answers.set('plugin:dialog|ask', yes);
+    bridge.answers.set('plugin:dialog|message', yes);
     expect(await pickProjectSavePath()).toBe(expected);
-    const asked = bridge.calls.find((c) => c.cmd === 'plugin:dialog|ask');
+    const asked = bridge.calls.find((c) => c.cmd === 'plugin:dialog|message');
     expect(asked ? (asked.args as { message: string }).message : null).toBe(
       yes === null ? null : '"My Ride.overlay.json" already exists. Replace it?',
     );

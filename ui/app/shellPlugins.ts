@@ -1,23 +1,20 @@
-// The shell's plugin operations as the page calls them. One place to adjust
-// when the bridge grows named helpers for them.
+// The shell's plugin operations as the page calls them: one place to adjust
+// when their call forms change.
 import { convertFileSrc, invoke } from './bridge/core';
 import type { DialogOptions } from './commandTypes';
 
 export function pluginOpenDialog(options: DialogOptions): Promise<string | string[] | null> {
-  return invoke<string | string[] | null>('plugin:dialog|open', { options });
+  return invoke<string | string[] | null>('plugin:dialog|open', { ...options });
 }
 
 export function pluginSaveDialog(options: DialogOptions): Promise<string | null> {
-  return invoke<string | null>('plugin:dialog|save', { options });
+  const { title, filters, defaultPath } = options;
+  return invoke<string | null>('plugin:dialog|save', { title, filters, defaultPath });
 }
 
 export async function pluginAskYesNo(message: string): Promise<boolean> {
-  const answer = await invoke<unknown>('plugin:dialog|ask', { message, kind: 'warning', yesLabel: 'Yes', noLabel: 'No' });
-  return answer === true || answer === 'Yes';
-}
-
-export function pluginMessage(message: string, kind: 'info' | 'warning' | 'error' = 'info'): Promise<unknown> {
-  return invoke('plugin:dialog|message', { message, kind });
+  const answer = await invoke<unknown>('plugin:dialog|message', { message, kind: 'warning', buttons: 'YesNo' });
+  return answer === true;
 }
 
 export async function pluginOpenUrl(url: string): Promise<void> {

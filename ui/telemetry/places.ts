@@ -1,4 +1,4 @@
-import { invoke } from '../app/bridge/core';
+import { invokeCommand } from '../app/commands';
 import type { Source, Track } from './track';
 
 // Street-and-area labels along a route, reverse-geocoded one request at a time.
@@ -28,9 +28,9 @@ export interface PlaceTable {
 
 export type ReverseGeocode = (lat: number, lon: number) => Promise<[boolean, string]>;
 
-let reverseGeocode: ReverseGeocode = (lat, lon) => invoke<[boolean, string]>('reverse_geocode', { lat, lon });
+let reverseGeocode: ReverseGeocode = (lat, lon) => invokeCommand<[boolean, string]>('reverse_geocode', { lat, lon });
 
-// The command wrapper plugs its own reverse_geocode in here (desktop or browser).
+// Tests and previews replace the geocoder.
 export function setReverseGeocoder(fn: ReverseGeocode): void {
   reverseGeocode = fn;
 }

@@ -13,8 +13,8 @@ static constexpr double STILL_TIME = 3;
 UnplacedFlags derive_distance(std::vector<Sample>& samples, bool index_times)
 {
     bool any_missing = std::any_of(samples.begin(), samples.end(), [](Sample const& s) { return !s.distance; });
-    bool any_input = std::any_of(
-        samples.begin(), samples.end(), [](Sample const& s) { return has_position(s) || s.distance; });
+    bool any_input
+        = std::any_of(samples.begin(), samples.end(), [](Sample const& s) { return has_position(s) || s.distance; });
     if (!any_missing || !any_input)
         return {};
 

@@ -18,26 +18,56 @@ static constexpr double CROSSING_AWAY = 50;
 static constexpr double CROSSING_MIN_TIME = 5;
 static constexpr double STILL_TIME = 3;
 
+namespace {
+
+    // project_points one point at a time: the gate search usually needs only
+    // the first lap, and crossings only consecutive pairs.
+    class PointStream {
+    public:
+        PointStream(std::vector<Sample> const& samples, LocalPlane const& plane)
+            : m_samples(samples)
+            , m_plane(plane)
+        {
+        }
+
+        std::optional<PlanePoint> next()
+        {
+            while (m_index < m_samples.size()) {
+                Sample const& s = m_samples[m_index++];
+                if (!s.lat || !s.lon)
+                    continue;
+                if (m_last) {
+                    bool same = *s.lat == *m_last->lat && *s.lon == *m_last->lon;
+                    if (same && !(s.t - m_last->t > STILL_TIME))
+                        continue;
+                }
+                m_last = &s;
+                return PlanePoint { m_plane.x(*s.lon), m_plane.y(*s.lat), s.t };
+            }
+            return std::nullopt;
+        }
+
+    private:
+        std::vector<Sample> const& m_samples;
+        LocalPlane m_plane;
+        size_t m_index = 0;
+        Sample const* m_last = nullptr;
+    };
+
+}
+
 std::vector<PlanePoint> project_points(std::vector<Sample> const& samples, LocalPlane const& plane)
 {
     std::vector<PlanePoint> points;
-    points.reserve(samples.size());
-    Sample const* last = nullptr;
-    for (auto const& s : samples) {
-        if (!s.lat || !s.lon)
-            continue;
-        if (last) {
-            bool same = *s.lat == *last->lat && *s.lon == *last->lon;
-            if (same && !(s.t - last->t > STILL_TIME))
-                continue;
-        }
-        last = &s;
-        points.push_back({ plane.x(*s.lon), plane.y(*s.lat), s.t });
-    }
+    PointStream stream(samples, plane);
+    while (auto p = stream.next())
+        points.push_back(*p);
     return points;
 }
 
-static double distance(PlanePoint const& a, PlanePoint const& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+static double length(double x, double y) { return std::sqrt(x * x + y * y); }
+
+static double distance(PlanePoint const& a, PlanePoint const& b) { return length(a.x - b.x, a.y - b.y); }
 
 static int32_t grid_coordinate(double metres)
 {
@@ -62,7 +92,17 @@ std::optional<Gate> auto_gate(std::vector<Sample> const& samples)
     if (origin == samples.end())
         return std::nullopt;
     LocalPlane plane(*origin->lat, *origin->lon);
-    auto points = project_points(samples, plane);
+    PointStream stream(samples, plane);
+    std::vector<PlanePoint> points;
+    auto have = [&](size_t k) {
+        while (k >= points.size()) {
+            auto p = stream.next();
+            if (!p)
+                return false;
+            points.push_back(*p);
+        }
+        return true;
+    };
 
     // Points join the grid only once the track has left them (50 m, 30 s),
     // so the grid never matches the stretch the track is still on.
@@ -70,7 +110,7 @@ std::optional<Gate> auto_gate(std::vector<Sample> const& samples)
     size_t inserted = 0;
     bool far = false;
     std::optional<size_t> closure;
-    for (size_t j = 0; j < points.size() && !closure; ++j) {
+    for (size_t j = 0; have(j) && !closure; ++j) {
         if (!far)
             far = distance(points[j], points[inserted]) >= LOOP_AWAY;
         while (inserted < j) {
@@ -110,7 +150,7 @@ std::optional<Gate> auto_gate(std::vector<Sample> const& samples)
         return std::nullopt;
 
     size_t j = *closure;
-    PlanePoint const& at = points[j];
+    PlanePoint const at = points[j];
     PlanePoint back = at, forward = at;
     for (size_t k = j; k-- > 0;) {
         if (distance(points[k], at) >= DIRECTION_SPAN) {
@@ -118,17 +158,17 @@ std::optional<Gate> auto_gate(std::vector<Sample> const& samples)
             break;
         }
     }
-    for (size_t k = j + 1; k < points.size(); ++k) {
-        if (distance(points[k], at) >= DIRECTION_SPAN) {
+    for (size_t k = j + 1; have(k); ++k) {
+        if (distance(points[k], points[j]) >= DIRECTION_SPAN) {
             forward = points[k];
             break;
         }
     }
     double dx = forward.x - back.x, dy = forward.y - back.y;
-    double length = std::hypot(dx, dy);
-    if (length == 0)
+    double span = length(dx, dy);
+    if (span == 0)
         return std::nullopt;
-    double ux = dx / length, uy = dy / length;
+    double ux = dx / span, uy = dy / span;
     double left_x = -uy * GATE_HALF_LENGTH, left_y = ux * GATE_HALF_LENGTH;
     GeoPoint a { plane.lat(at.y + left_y), plane.lon(at.x + left_x) };
     GeoPoint b { plane.lat(at.y - left_y), plane.lon(at.x - left_x) };
@@ -137,54 +177,54 @@ std::optional<Gate> auto_gate(std::vector<Sample> const& samples)
 
 namespace {
 
-struct Crossing {
-    double t;
-    double far;
-};
+    struct Crossing {
+        double t;
+        double far;
+    };
 
-struct CrossingList {
-    std::vector<Crossing> crossings;
-    double far = 0;
-    double max_speed = 0;
+    struct CrossingList {
+        std::vector<Crossing> crossings;
+        double far = 0;
+        double max_speed = 0;
 
-    void add(double tc, double speed)
-    {
-        max_speed = std::max(max_speed, speed);
-        if (crossings.empty())
-            crossings.push_back({ tc, far });
-        else if (far >= CROSSING_AWAY && tc - crossings.back().t >= CROSSING_MIN_TIME)
-            crossings.push_back({ tc, far });
-        else if (crossings.size() == 1)
-            crossings.front().t = tc;
-        far = 0;
-    }
-};
-
-// Keeps the crossings after which the track went well away from the line:
-// one third of a high quantile of those excursions is the bar.
-std::vector<double> merge_crossings(std::vector<Crossing> const& crossings)
-{
-    std::vector<double> times;
-    if (crossings.empty())
-        return times;
-    times.push_back(crossings.front().t);
-    if (crossings.size() < 2)
-        return times;
-    std::vector<double> fars;
-    for (size_t i = 1; i < crossings.size(); ++i)
-        fars.push_back(crossings[i].far);
-    std::sort(fars.begin(), fars.end(), [](double a, double b) { return total_less(b, a); });
-    double threshold = fars[(crossings.size() - 1) / 4] / 3;
-    double running = 0;
-    for (size_t i = 1; i < crossings.size(); ++i) {
-        running = std::max(running, crossings[i].far);
-        if (running >= threshold) {
-            times.push_back(crossings[i].t);
-            running = 0;
+        void add(double tc, double speed)
+        {
+            max_speed = std::max(max_speed, speed);
+            if (crossings.empty())
+                crossings.push_back({ tc, far });
+            else if (far >= CROSSING_AWAY && tc - crossings.back().t >= CROSSING_MIN_TIME)
+                crossings.push_back({ tc, far });
+            else if (crossings.size() == 1)
+                crossings.front().t = tc;
+            far = 0;
         }
+    };
+
+    // Keeps the crossings after which the track went well away from the line:
+    // one third of a high quantile of those excursions is the bar.
+    std::vector<double> merge_crossings(std::vector<Crossing> const& crossings)
+    {
+        std::vector<double> times;
+        if (crossings.empty())
+            return times;
+        times.push_back(crossings.front().t);
+        if (crossings.size() < 2)
+            return times;
+        std::vector<double> fars;
+        for (size_t i = 1; i < crossings.size(); ++i)
+            fars.push_back(crossings[i].far);
+        std::sort(fars.begin(), fars.end(), [](double a, double b) { return total_less(b, a); });
+        double threshold = fars[(crossings.size() - 1) / 4] / 3;
+        double running = 0;
+        for (size_t i = 1; i < crossings.size(); ++i) {
+            running = std::max(running, crossings[i].far);
+            if (running >= threshold) {
+                times.push_back(crossings[i].t);
+                running = 0;
+            }
+        }
+        return times;
     }
-    return times;
-}
 
 }
 
@@ -193,13 +233,15 @@ std::vector<double> gate_crossings(std::vector<Sample> const& samples, Gate cons
     LocalPlane plane((gate.a.lat + gate.b.lat) / 2, (gate.a.lon + gate.b.lon) / 2);
     double ax = plane.x(gate.a.lon), ay = plane.y(gate.a.lat);
     double gx = plane.x(gate.b.lon) - ax, gy = plane.y(gate.b.lat) - ay;
-    auto points = project_points(samples, plane);
+    PointStream stream(samples, plane);
 
     CrossingList forward, backward;
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        auto const& p1 = points[i];
-        auto const& p2 = points[i + 1];
-        double m = std::fmin(std::hypot(p1.x, p1.y), std::hypot(p2.x, p2.y));
+    auto previous = stream.next();
+    while (auto next = stream.next()) {
+        PlanePoint const p1 = *previous;
+        PlanePoint const p2 = *next;
+        previous = next;
+        double m = std::fmin(length(p1.x, p1.y), length(p2.x, p2.y));
         if (!std::isnan(m)) {
             forward.far = std::max(forward.far, m);
             backward.far = std::max(backward.far, m);
@@ -213,7 +255,7 @@ std::vector<double> gate_crossings(std::vector<Sample> const& samples, Gate cons
         if (!(u >= 0 && u < 1 && v >= 0 && v <= 1))
             continue;
         double tc = p1.t + u * (p2.t - p1.t);
-        double speed = std::hypot(dx, dy) / (p2.t - p1.t);
+        double speed = length(dx, dy) / (p2.t - p1.t);
         (denom > 0 ? forward : backward).add(tc, speed);
     }
 

@@ -30,16 +30,23 @@ static double gap_threshold(std::vector<Sample> const& samples)
     return 5 * *mid;
 }
 
-static std::vector<std::optional<double>> smoothed_elevation(std::vector<Sample> const& samples)
-{
-    size_t n = samples.size();
-    double threshold = gap_threshold(samples);
-    std::vector<std::optional<double>> se(n);
-    for (size_t i = 0; i < n; ++i) {
+// Mean elevation of a sample and its neighbours, or just its own when a
+// neighbour is across a gap in time.
+class SmoothedElevation {
+public:
+    explicit SmoothedElevation(std::vector<Sample> const& samples)
+        : m_samples(samples)
+        , m_threshold(gap_threshold(samples))
+    {
+    }
+
+    std::optional<double> at(size_t i) const
+    {
+        size_t n = m_samples.size();
         size_t lo = i == 0 ? 0 : i - 1;
         size_t hi = std::min(i + 1, n - 1);
         for (size_t k = lo; k <= hi; ++k) {
-            if (std::abs(samples[k].t - samples[i].t) > threshold) {
+            if (std::abs(m_samples[k].t - m_samples[i].t) > m_threshold) {
                 lo = hi = i;
                 break;
             }
@@ -47,30 +54,45 @@ static std::vector<std::optional<double>> smoothed_elevation(std::vector<Sample>
         double sum = 0;
         int count = 0;
         for (size_t k = lo; k <= hi; ++k) {
-            if (samples[k].ele) {
-                sum += *samples[k].ele;
+            if (m_samples[k].ele) {
+                sum += *m_samples[k].ele;
                 ++count;
             }
         }
-        if (count)
-            se[i] = sum / count;
+        if (!count)
+            return std::nullopt;
+        return sum / count;
     }
-    return se;
-}
 
-// First index in [lo, hi) at which `pred` holds, for a predicate that is false
-// then true over a non-decreasing run; hi when it never holds.
-template<typename Pred>
-static size_t first_where(size_t lo, size_t hi, Pred pred)
+private:
+    std::vector<Sample> const& m_samples;
+    double m_threshold;
+};
+
+// Grade at placed sample k from the baseline j behind it, or, when that is
+// too short, from the one at `ahead` (clipped to the run).
+static void set_grade(std::vector<Sample>& samples, SmoothedElevation const& elevation,
+    std::vector<uint32_t> const& placed, std::vector<double> const& dist, size_t k, size_t j, size_t ahead, size_t end)
 {
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (pred(mid))
-            hi = mid;
-        else
-            lo = mid + 1;
+    auto se_k = elevation.at(placed[k]);
+    if (!se_k)
+        return;
+    double run = dist[k] - dist[j];
+    if (run < GRADE_MIN_RUN) {
+        j = std::min(ahead, end - 1);
+        run = dist[j] - dist[k];
     }
-    return lo;
+    auto se_j = elevation.at(placed[j]);
+    if (!se_j)
+        return;
+    Sample& s = samples[placed[k]];
+    Sample const& other = samples[placed[j]];
+    double rise = j < k ? *se_k - *se_j : *se_j - *se_k;
+    double straight
+        = has_position(s) && has_position(other) ? haversine_m(*s.lat, *s.lon, *other.lat, *other.lon) : run;
+    bool slow = s.speed && *s.speed < GRADE_MIN_SPEED;
+    if (run > GRADE_MIN_DISTANCE && straight >= 0.5 * run && !slow)
+        s.grade = std::clamp(100 * rise / run, -100.0, 100.0);
 }
 
 void derive_grade(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
@@ -79,59 +101,44 @@ void derive_grade(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
     if (n < 2 || std::none_of(samples.begin(), samples.end(), [](Sample const& s) { return s.ele.has_value(); }))
         return;
 
-    auto se = smoothed_elevation(samples);
+    SmoothedElevation elevation(samples);
 
-    std::vector<size_t> placed;
+    std::vector<uint32_t> placed;
     std::vector<double> dist;
     placed.reserve(n);
     dist.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (samples[i].distance && !is_unplaced(unplaced, i)) {
-            placed.push_back(i);
+            placed.push_back(static_cast<uint32_t>(i));
             dist.push_back(*samples[i].distance);
         }
     }
     if (placed.empty())
         return;
 
-    // The searches assume distance never goes down. A logger whose distance
-    // restarts (each lap, say) is searched one non-decreasing run at a time,
-    // so a baseline is never taken across a restart.
-    std::vector<size_t> run_start(dist.size()), run_end(dist.size());
-    for (size_t k = 0; k < dist.size();) {
-        size_t end = k + 1;
-        while (end < dist.size() && dist[end] >= dist[end - 1])
+    // Within a run of non-decreasing distance the baselines only move
+    // forward, so two pointers find them. A logger whose distance restarts
+    // (each lap, say) is handled one run at a time: a baseline is never taken
+    // across a restart.
+    size_t m = dist.size();
+    size_t first = 0;
+    while (first < m) {
+        size_t end = first + 1;
+        while (end < m && dist[end] >= dist[end - 1])
             ++end;
-        for (size_t m = k; m < end; ++m) {
-            run_start[m] = k;
-            run_end[m] = end;
+        size_t x = first, y = first;
+        for (size_t k = first; k < end; ++k) {
+            // x: the first index in [first, k] less than the window behind k.
+            while (x < k && !(dist[k] - dist[x] < GRADE_WINDOW))
+                ++x;
+            // y: the first index from k on at least the window ahead, or end.
+            if (y < k)
+                y = k;
+            while (y < end && !(dist[y] - dist[k] >= GRADE_WINDOW))
+                ++y;
+            set_grade(samples, elevation, placed, dist, k, x == first ? first : x - 1, y, end);
         }
-        k = end;
-    }
-
-    for (size_t k = 0; k < placed.size(); ++k) {
-        Sample& s = samples[placed[k]];
-        if (!se[placed[k]])
-            continue;
-        size_t first = run_start[k], end = run_end[k];
-        size_t x = first_where(first, k + 1, [&](size_t m) { return dist[k] - dist[m] < GRADE_WINDOW; });
-        size_t j = x == first ? first : x - 1;
-        double run = dist[k] - dist[j];
-        if (run < GRADE_MIN_RUN) {
-            size_t y = first_where(k, end, [&](size_t m) { return dist[m] - dist[k] >= GRADE_WINDOW; });
-            j = std::min(y, end - 1);
-            run = dist[j] - dist[k];
-        }
-        Sample const& other = samples[placed[j]];
-        if (!se[placed[j]])
-            continue;
-        double rise = j < k ? *se[placed[k]] - *se[placed[j]] : *se[placed[j]] - *se[placed[k]];
-        double straight = has_position(s) && has_position(other)
-            ? haversine_m(*s.lat, *s.lon, *other.lat, *other.lon)
-            : run;
-        bool slow = s.speed && *s.speed < GRADE_MIN_SPEED;
-        if (run > GRADE_MIN_DISTANCE && straight >= 0.5 * run && !slow)
-            s.grade = std::clamp(100 * rise / run, -100.0, 100.0);
+        first = end;
     }
 }
 

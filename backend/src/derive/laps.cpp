@@ -42,53 +42,59 @@ std::optional<double> distance_at(std::vector<Sample> const& samples, double tau
     return *before.distance + f * (*it->distance - *before.distance);
 }
 
-enum class End { Included, Excluded };
-
-// Samples with start <= t <= end (or < end), by position.
-static std::pair<size_t, size_t> samples_within(
-    std::vector<Sample> const& samples, double start, double end, End end_kind = End::Included)
+// Samples with start <= t < end, by position.
+static std::pair<size_t, size_t> samples_from_until(std::vector<Sample> const& samples, double start, double end)
 {
     int64_t from = total_order_key(start), to = total_order_key(end);
-    bool included = end_kind == End::Included;
     auto first = std::partition_point(
         samples.begin(), samples.end(), [from](Sample const& s) { return total_order_key(s.t) < from; });
-    auto last = std::partition_point(first, samples.end(),
-        [to, included](Sample const& s) { return included ? total_order_key(s.t) <= to : total_order_key(s.t) < to; });
-    return { static_cast<size_t>(first - samples.begin()), static_cast<size_t>(last - samples.begin()) };
+    auto stop = std::partition_point(
+        first, samples.end(), [to](Sample const& s) { return total_order_key(s.t) < to; });
+    return { static_cast<size_t>(first - samples.begin()), static_cast<size_t>(stop - samples.begin()) };
 }
 
-// Whether the recorded distance never goes down between the two times,
-// starting from `from`; returns the last distance seen. Lap distances and
-// delta to best compare distances within laps and mean nothing otherwise
-// (a logger whose distance restarts at its own lap marks, say).
-static std::optional<double> rising_distance(
-    std::vector<Sample> const& samples, double start, double end, double from, End end_kind = End::Included)
-{
-    if (std::isnan(from))
-        return std::nullopt;
-    double last = from;
-    auto [first, stop] = samples_within(samples, start, end, end_kind);
-    for (size_t i = first; i < stop; ++i) {
-        auto const& d = samples[i].distance;
-        if (!d)
-            continue;
-        if (!(*d >= last))
-            return std::nullopt;
-        last = *d;
+// Metres covered within a lap, as the sum of the recorded distance's rises.
+// For a distance that never goes down this is distance - start distance; a
+// logger whose distance restarts at its own lap marks (AiM does) would
+// otherwise make distances into a lap negative, and the searches on them
+// unsound.
+class LapDistance {
+public:
+    explicit LapDistance(double start_distance)
+        : m_last(start_distance)
+    {
     }
-    return last;
-}
+
+    // The distance into the lap at a sample with this recorded distance;
+    // NaN when it is not finite.
+    double advance(double recorded)
+    {
+        if (!std::isfinite(recorded))
+            return NAN;
+        if (recorded > m_last)
+            m_covered += recorded - m_last;
+        m_last = recorded;
+        return m_covered;
+    }
+
+private:
+    double m_last;
+    double m_covered = 0;
+};
 
 std::optional<double> lap_distance(std::vector<Sample> const& samples, double start, double end)
 {
     auto d0 = distance_at(samples, start);
     auto d1 = distance_at(samples, end);
-    if (!d0 || !d1)
+    if (!d0 || !d1 || !std::isfinite(*d0) || !std::isfinite(*d1))
         return std::nullopt;
-    auto last = rising_distance(samples, start, end, *d0);
-    if (!last || !(*d1 >= *last))
-        return std::nullopt;
-    return *d1 - *d0;
+    LapDistance covered(*d0);
+    auto [first, stop] = samples_from_until(samples, start, end);
+    for (size_t i = first; i < stop; ++i) {
+        if (samples[i].distance)
+            covered.advance(*samples[i].distance);
+    }
+    return covered.advance(*d1);
 }
 
 LapIndexLaps lap_index_laps(std::vector<Sample> const& samples, TrackSource source)
@@ -112,9 +118,7 @@ LapIndexLaps lap_index_laps(std::vector<Sample> const& samples, TrackSource sour
         --used;
     // Only these sources close their final lap record at the end of the file.
     bool last_can_complete = source == TrackSource::Fit || source == TrackSource::RaceBox;
-    auto complete = [&](size_t i) {
-        return runs[i].index && *runs[i].index != 0 && (i != k - 1 || last_can_complete);
-    };
+    auto complete = [&](size_t i) { return runs[i].index && *runs[i].index != 0 && (i != k - 1 || last_can_complete); };
     bool ordered = true;
     std::optional<uint32_t> previous;
     for (size_t i = 0; i < used; ++i) {
@@ -146,60 +150,60 @@ LapIndexLaps lap_index_laps(std::vector<Sample> const& samples, TrackSource sour
 
 namespace {
 
-struct ProfilePoint {
-    double distance;
-    double time;
-};
+    struct ProfilePoint {
+        double distance;
+        double time;
+    };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end(), total_less);
-    return values[values.size() / 2];
-}
-
-size_t count_complete(std::vector<Lap> const& laps)
-{
-    return static_cast<size_t>(std::count_if(laps.begin(), laps.end(), [](Lap const& l) { return l.isComplete; }));
-}
-
-std::vector<ProfilePoint> reference_profile(std::vector<Sample> const& samples, Lap const& lap)
-{
-    auto d0 = distance_at(samples, lap.startT);
-    auto d_end = distance_at(samples, lap.endT);
-    if (!d0 || !d_end)
-        return {};
-    std::vector<ProfilePoint> profile { { 0, 0 } };
-    auto [first, stop] = samples_within(samples, lap.startT, lap.endT);
-    for (size_t i = first; i < stop; ++i) {
-        auto const& s = samples[i];
-        if (s.t > lap.startT && s.t < lap.endT && s.distance)
-            profile.push_back({ *s.distance - *d0, s.t - lap.startT });
+    double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end(), total_less);
+        return values[values.size() / 2];
     }
-    profile.push_back({ *d_end - *d0, lap.duration });
-    for (size_t i = 1; i < profile.size(); ++i) {
-        if (!(profile[i].distance >= profile[i - 1].distance))
+
+    size_t count_complete(std::vector<Lap> const& laps)
+    {
+        return static_cast<size_t>(std::count_if(laps.begin(), laps.end(), [](Lap const& l) { return l.isComplete; }));
+    }
+
+    std::vector<ProfilePoint> reference_profile(std::vector<Sample> const& samples, Lap const& lap)
+    {
+        auto d0 = distance_at(samples, lap.startT);
+        auto d_end = distance_at(samples, lap.endT);
+        if (!d0 || !d_end || !std::isfinite(*d0) || !std::isfinite(*d_end))
             return {};
+        std::vector<ProfilePoint> profile { { 0, 0 } };
+        LapDistance covered(*d0);
+        auto [first, stop] = samples_from_until(samples, lap.startT, lap.endT);
+        for (size_t i = first; i < stop; ++i) {
+            auto const& s = samples[i];
+            if (!s.distance)
+                continue;
+            double x = covered.advance(*s.distance);
+            if (s.t > lap.startT && !std::isnan(x))
+                profile.push_back({ x, s.t - lap.startT });
+        }
+        profile.push_back({ covered.advance(*d_end), lap.duration });
+        return profile;
     }
-    return profile;
-}
 
-// Time into the reference lap at which it had covered `x` metres.
-double profile_time(std::vector<ProfilePoint> const& profile, double x)
-{
-    if (x <= profile.front().distance)
-        return profile.front().time;
-    if (x >= profile.back().distance)
-        return profile.back().time;
-    auto hi = std::partition_point(
-        profile.begin(), profile.end(), [x](ProfilePoint const& p) { return p.distance < x; });
-    auto lo = hi - 1;
-    if (hi->distance == lo->distance)
-        return hi->time;
-    double f = (x - lo->distance) / (hi->distance - lo->distance);
-    return lo->time + f * (hi->time - lo->time);
-}
+    // Time into the reference lap at which it had covered `x` metres.
+    double profile_time(std::vector<ProfilePoint> const& profile, double x)
+    {
+        if (x <= profile.front().distance)
+            return profile.front().time;
+        if (x >= profile.back().distance)
+            return profile.back().time;
+        auto hi = std::partition_point(
+            profile.begin(), profile.end(), [x](ProfilePoint const& p) { return p.distance < x; });
+        auto lo = hi - 1;
+        if (hi->distance == lo->distance)
+            return hi->time;
+        double f = (x - lo->distance) / (hi->distance - lo->distance);
+        return lo->time + f * (hi->time - lo->time);
+    }
 
-enum class LapOrigin { UserGate, AutomaticGate, FileOrFoundGate, LapIndex };
+    enum class LapOrigin { UserGate, AutomaticGate, FileOrFoundGate, LapIndex };
 
 }
 
@@ -218,8 +222,7 @@ void derive_laps(Track& track, std::optional<Gate> const& gate)
     std::optional<std::pair<Gate, std::vector<Lap>>> automatic;
     if (track.source == TrackSource::Fit && index_laps.has_complete && !multisport) {
         if (auto found = auto_gate(samples)) {
-            auto laps
-                = laps_from_crossings(t0, t_end, gate_crossings(samples, *found, CrossingDirection::Either));
+            auto laps = laps_from_crossings(t0, t_end, gate_crossings(samples, *found, CrossingDirection::Either));
             if (count_complete(laps) >= 2)
                 automatic.emplace(*found, std::move(laps));
         }
@@ -285,38 +288,38 @@ void derive_laps(Track& track, std::optional<Gate> const& gate)
     if (best && !multisport)
         track.bestLap = laps[*best].index;
 
-    std::vector<std::optional<double>> start_distance(laps.size());
-    std::vector<char> usable(laps.size(), 0);
-    for (size_t i = 0; i < laps.size(); ++i) {
-        start_distance[i] = distance_at(samples, laps[i].startT);
-        // The samples that belong to the lap: up to the next lap's start.
-        End end = i + 1 < laps.size() ? End::Excluded : End::Included;
-        usable[i] = start_distance[i]
-            && rising_distance(samples, laps[i].startT, laps[i].endT, *start_distance[i], end).has_value();
-    }
     std::vector<std::optional<std::vector<ProfilePoint>>> profiles(laps.size());
     for (size_t i = 0; i < laps.size(); ++i) {
-        if (!reference[i])
-            continue;
-        size_t r = *reference[i];
-        if (!profiles[r])
-            profiles[r] = usable[r] ? reference_profile(samples, laps[r]) : std::vector<ProfilePoint> {};
+        if (reference[i] && !profiles[*reference[i]])
+            profiles[*reference[i]] = reference_profile(samples, laps[*reference[i]]);
     }
 
     size_t current = 0;
+    std::optional<LapDistance> covered;
+    auto enter = [&](size_t i) {
+        current = i;
+        auto start = distance_at(samples, laps[i].startT);
+        covered.reset();
+        if (start && std::isfinite(*start))
+            covered.emplace(*start);
+    };
+    if (!laps.empty())
+        enter(0);
     for (auto& s : samples) {
         if (laps.empty())
             break;
         while (current + 1 < laps.size() && laps[current + 1].startT <= s.t)
-            ++current;
+            enter(current + 1);
         Lap const& lap = laps[current];
         s.lapIndex = lap.index;
         s.lapTime = s.t - lap.startT;
-        if (!reference[current] || !usable[current] || !s.distance || lap.index == 0)
+        if (!covered || !s.distance)
+            continue;
+        double x = covered->advance(*s.distance);
+        if (!reference[current] || lap.index == 0 || std::isnan(x))
             continue;
         auto const& profile = *profiles[*reference[current]];
-        double x = *s.distance - *start_distance[current];
-        if (profile.empty() || std::isnan(x))
+        if (profile.empty())
             continue;
         s.deltaToBest = *s.lapTime - profile_time(profile, x);
     }

@@ -11,8 +11,8 @@ void sort_samples(std::vector<Sample>& samples)
 {
     if (samples.size() < 2)
         return;
-    bool sorted = std::is_sorted(samples.begin(), samples.end(),
-        [](Sample const& a, Sample const& b) { return total_less(a.t, b.t); });
+    bool sorted = std::is_sorted(
+        samples.begin(), samples.end(), [](Sample const& a, Sample const& b) { return total_less(a.t, b.t); });
     if (sorted)
         return;
     // Samples are large: sort keys with their positions, then move each once.

@@ -8,7 +8,7 @@ namespace tl {
 
 static constexpr double STILL_TIME = 3;
 static constexpr double MAX_SPEED = 200;
-static constexpr ptrdiff_t NONE = -1;
+static constexpr int32_t NONE = -1;
 
 // Marks samples at which the position or the distance really advanced; a
 // 10 Hz stream with 1 Hz fixes repeats each fix for nine samples.
@@ -45,14 +45,44 @@ static std::vector<char> fix_points(std::vector<Sample> const& samples, Unplaced
     return fix;
 }
 
-// First index whose t is at or after t[i] in total order; times are sorted.
-static size_t first_at_time(std::vector<Sample> const& samples, size_t i)
-{
-    int64_t key = total_order_key(samples[i].t);
-    auto it = std::partition_point(samples.begin(), samples.begin() + static_cast<ptrdiff_t>(i),
-        [key](Sample const& s) { return total_order_key(s.t) < key; });
-    return static_cast<size_t>(it - samples.begin());
-}
+// The first sample with the same time as a given one (times are sorted),
+// for indices asked in non-decreasing order: each run of equal times is
+// walked once.
+class FirstAtSameTime {
+public:
+    explicit FirstAtSameTime(std::vector<Sample> const& samples)
+        : m_samples(samples)
+    {
+    }
+
+    size_t operator()(size_t index)
+    {
+        if (m_known && m_index == index)
+            return m_first;
+        int64_t key = total_order_key(m_samples[index].t);
+        size_t floor = 0;
+        if (m_known && m_index < index) {
+            if (total_order_key(m_samples[m_index].t) == key) {
+                m_index = index;
+                return m_first;
+            }
+            floor = m_index + 1;
+        }
+        size_t first = index;
+        while (first > floor && total_order_key(m_samples[first - 1].t) == key)
+            --first;
+        m_known = true;
+        m_index = index;
+        m_first = first;
+        return first;
+    }
+
+private:
+    std::vector<Sample> const& m_samples;
+    bool m_known = false;
+    size_t m_index = 0;
+    size_t m_first = 0;
+};
 
 void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
 {
@@ -62,79 +92,78 @@ void derive_speed(std::vector<Sample>& samples, UnplacedFlags const& unplaced)
 
     auto fix = fix_points(samples, unplaced);
 
-    ptrdiff_t last_placed = NONE;
+    int32_t last_placed = NONE;
     for (size_t i = n; i-- > 0;) {
         if (!is_unplaced(unplaced, i)) {
-            last_placed = static_cast<ptrdiff_t>(i);
+            last_placed = static_cast<int32_t>(i);
             break;
         }
     }
-    std::vector<ptrdiff_t> prev_fix(n), next_fix(n);
-    ptrdiff_t seen = NONE;
-    for (size_t i = 0; i < n; ++i) {
-        if (fix[i])
-            seen = static_cast<ptrdiff_t>(i);
-        prev_fix[i] = seen;
-    }
-    seen = last_placed;
-    for (size_t i = n; i-- > 0;) {
-        if (fix[i])
-            seen = static_cast<ptrdiff_t>(i);
-        next_fix[i] = (last_placed == NONE || static_cast<ptrdiff_t>(i) > last_placed) ? NONE : seen;
-    }
-
+    // The fixes around each sample only move forward: walk them with
+    // pointers instead of tables.
+    int32_t prev_fix = NONE; // last fix at or before max(i - 1, 0)
+    size_t absorbed = 0;
+    size_t next_fix = 0; // first fix at or after min(i + 1, n - 1), or n
+    FirstAtSameTime start_of_a(samples), start_of_b(samples);
+    // NaN: no estimate (every kept estimate is finite).
     std::vector<double> estimate(n, NAN);
-    std::vector<char> has_estimate(n, 0);
+    auto has_estimate = [&](size_t k) { return !std::isnan(estimate[k]); };
     for (size_t i = 0; i < n; ++i) {
+        size_t behind = i == 0 ? 0 : i - 1;
+        for (; absorbed <= behind; ++absorbed) {
+            if (fix[absorbed])
+                prev_fix = static_cast<int32_t>(absorbed);
+        }
+        size_t ahead = std::min(i + 1, n - 1);
+        next_fix = std::max(next_fix, ahead);
+        while (next_fix < n && !fix[next_fix])
+            ++next_fix;
         if (samples[i].speed)
             continue;
-        ptrdiff_t a = prev_fix[i == 0 ? 0 : i - 1];
-        ptrdiff_t b = next_fix[std::min(i + 1, n - 1)];
-        if (a == NONE || b == NONE)
+        bool past_placed = last_placed == NONE || static_cast<int32_t>(ahead) > last_placed;
+        if (prev_fix == NONE || past_placed)
             continue;
-        Sample const& sa = samples[first_at_time(samples, static_cast<size_t>(a))];
-        Sample const& sb = samples[first_at_time(samples, static_cast<size_t>(b))];
+        size_t b = next_fix < n ? next_fix : static_cast<size_t>(last_placed);
+        Sample const& sa = samples[start_of_a(static_cast<size_t>(prev_fix))];
+        Sample const& sb = samples[start_of_b(b)];
         if (!sa.distance || !sb.distance)
             continue;
         double dt = sb.t - sa.t;
         if (!(dt > 0))
             continue;
         double v = (*sb.distance - *sa.distance) / dt;
-        if (std::isfinite(v) && v >= 0 && v < MAX_SPEED) {
+        if (std::isfinite(v) && v >= 0 && v < MAX_SPEED)
             estimate[i] = v;
-            has_estimate[i] = 1;
-        }
     }
 
     // Fill gaps bounded by estimates on both sides.
     size_t i = 0;
     while (i < n) {
-        if (has_estimate[i] || samples[i].speed) {
+        if (has_estimate(i) || samples[i].speed) {
             ++i;
             continue;
         }
         size_t start = i;
-        while (i < n && !has_estimate[i] && !samples[i].speed)
+        while (i < n && !has_estimate(i) && !samples[i].speed)
             ++i;
         if (i == n)
             break;
-        if (start == 0 || !has_estimate[i] || !has_estimate[start - 1])
+        if (start == 0 || !has_estimate(i) || !has_estimate(start - 1))
             continue;
         double left = estimate[start - 1], right = estimate[i];
         double m = static_cast<double>(i - start);
         for (size_t k = start; k < i; ++k) {
             estimate[k] = left + static_cast<double>(k - start + 1) * (right - left) / (m + 1);
-            has_estimate[k] = 1;
         }
     }
 
     for (size_t j = 0; j < n; ++j) {
-        if (samples[j].speed || !has_estimate[j])
+        if (samples[j].speed || !has_estimate(j))
             continue;
         double sum = 0;
         int count = 0;
         for (size_t k = j == 0 ? 0 : j - 1; k <= std::min(j + 1, n - 1); ++k) {
-            if (has_estimate[k]) {
+            if (has_estimate(k)) {
                 sum += estimate[k];
                 ++count;
             }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tl {
 
@@ -38,29 +39,29 @@ static void set_bounds(Track& track)
 
 namespace {
 
-struct Accumulator {
-    bool present = false;
-    uint64_t count = 0;
-    double min = 0, max = 0, mean = 0;
+    struct Accumulator {
+        bool present = false;
+        uint64_t count = 0;
+        double min = 0, max = 0, mean = 0;
 
-    void add(std::optional<double> value)
-    {
-        if (!value)
-            return;
-        present = true;
-        double v = *value;
-        if (!std::isfinite(v))
-            return;
-        if (count == 0) {
-            min = max = v;
-        } else {
-            min = std::min(min, v);
-            max = std::max(max, v);
+        void add(std::optional<double> value)
+        {
+            if (!value)
+                return;
+            present = true;
+            double v = *value;
+            if (!std::isfinite(v))
+                return;
+            if (count == 0) {
+                min = max = v;
+            } else {
+                min = std::min(min, v);
+                max = std::max(max, v);
+            }
+            ++count;
+            mean += (v - mean) / static_cast<double>(count);
         }
-        ++count;
-        mean += (v - mean) / static_cast<double>(count);
-    }
-};
+    };
 
 }
 
@@ -69,11 +70,11 @@ static void set_fields_and_stats(Track& track)
     std::array<Accumulator, CHANNEL_COUNT> table {};
     std::vector<std::pair<std::string, Accumulator>> extras;
     for (auto const& s : track.samples) {
-        for (size_t row = 0; row < CHANNEL_COUNT; ++row)
-            table[row].add(table_channel_value(s, row));
+        [&]<size_t... Row>(std::index_sequence<Row...>) { (table[Row].add(table_channel_value(s, Row)), ...); }
+        (std::make_index_sequence<CHANNEL_COUNT> {});
         for (auto const& [key, value] : s.extras) {
-            auto it = std::lower_bound(
-                extras.begin(), extras.end(), key, [](auto const& entry, std::string const& k) { return entry.first < k; });
+            auto it = std::lower_bound(extras.begin(), extras.end(), key,
+                [](auto const& entry, std::string const& k) { return entry.first < k; });
             if (it == extras.end() || it->first != key)
                 it = extras.insert(it, { key, Accumulator {} });
             it->second.add(value);

@@ -4,15 +4,17 @@
 
 namespace tl {
 
-void JsonWriter::append_string(std::string_view text)
+char* JsonWriter::write_string(char* out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    m_out += '"';
+    auto put = [&](std::string_view piece) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    *out++ = '"';
     size_t plain_start = 0;
     size_t i = 0;
-    auto flush = [&] {
-        m_out.append(text.data() + plain_start, i - plain_start);
-    };
+    auto flush = [&] { put(text.substr(plain_start, i - plain_start)); };
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -26,28 +28,43 @@ void JsonWriter::append_string(std::string_view text)
                 continue;
             }
             flush();
-            m_out += "\xEF\xBF\xBD";
+            put("\xEF\xBF\xBD");
             plain_start = ++i;
             continue;
         }
         flush();
         switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
+        case '"':
+            put("\\\"");
+            break;
+        case '\\':
+            put("\\\\");
+            break;
+        case '\b':
+            put("\\b");
+            break;
+        case '\f':
+            put("\\f");
+            break;
+        case '\n':
+            put("\\n");
+            break;
+        case '\r':
+            put("\\r");
+            break;
+        case '\t':
+            put("\\t");
+            break;
         default:
-            m_out += "\\u00";
-            m_out += hex[c >> 4];
-            m_out += hex[c & 0xF];
+            put("\\u00");
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 0xF];
         }
         plain_start = ++i;
     }
     flush();
-    m_out += '"';
+    *out++ = '"';
+    return out;
 }
 
 }

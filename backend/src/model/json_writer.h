@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -83,18 +84,39 @@ public:
 
     void append_number(double value)
     {
-        if (!std::isfinite(value)) {
-            m_out += "null";
-            return;
-        }
-        char buffer[32];
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        m_out.append(buffer, end);
+        char buffer[MAX_NUMBER_LENGTH];
+        m_out.append(buffer, write_number(buffer, value));
     }
+
+    void append_string(std::string_view text)
+    {
+        size_t length = m_out.size();
+        m_out.resize(length + max_string_length(text));
+        char* end = write_string(m_out.data() + length, text);
+        m_out.resize(static_cast<size_t>(end - m_out.data()));
+    }
+
+    // Raw forms for callers that write into reserved room.
+    static constexpr size_t MAX_NUMBER_LENGTH = 32;
+
+    static char* write_number(char* out, double value)
+    {
+        if (!std::isfinite(value)) {
+            std::memcpy(out, "null", 4);
+            return out + 4;
+        }
+        // Below 10^5 a whole number's shortest form is its digits (the plain
+        // form wins ties), and the integer path is several times faster.
+        if (std::abs(value) < 1e5 && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+            return std::to_chars(out, out + MAX_NUMBER_LENGTH, static_cast<int64_t>(value)).ptr;
+        return std::to_chars(out, out + MAX_NUMBER_LENGTH, value).ptr;
+    }
+
+    static size_t max_string_length(std::string_view text) { return text.size() * 6 + 2; }
 
     // Quoted and escaped. Bytes that are not valid UTF-8 are each written as
     // U+FFFD, so the output is valid JSON whatever the input holds.
-    void append_string(std::string_view text);
+    static char* write_string(char* out, std::string_view text);
 
 private:
     void separate()

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace tl;
 
@@ -96,7 +97,7 @@ TEST(CsvReader, keeps_gyro_axes_together)
     auto track = parse_ok("time,gyroz,lat,lon,oil temp (c)\n0,180,45,7,90\n");
     ASSERT_TRUE(track.samples[0].gyro);
     EXPECT_EQ((*track.samples[0].gyro)[0], 0);
-    EXPECT_DOUBLE_EQ((*track.samples[0].gyro)[2], M_PI);
+    EXPECT_DOUBLE_EQ((*track.samples[0].gyro)[2], std::numbers::pi);
     EXPECT_EQ(track.samples[0].extras.get("_oil_temp"), 90);
 }
 
@@ -151,8 +152,17 @@ TEST(CsvReaderFixtures, racebox_export_with_iso_times)
     auto const& s = track.samples[0];
     EXPECT_EQ(s.longitudinalG, -0.278);
     EXPECT_EQ(s.lateralG, -0.137);
-    EXPECT_NEAR((*s.gyro)[0], -7.68 * M_PI / 180, 1e-12);
+    EXPECT_NEAR((*s.gyro)[0], -7.68 * std::numbers::pi / 180, 1e-12);
     EXPECT_DOUBLE_EQ(*s.speed, 4.05 / 3.6); // too little movement to decide: km/h
     EXPECT_EQ(s.extras.get("_gforcez"), 0.949);
     EXPECT_FALSE(s.extras.get("_record"));
+}
+
+TEST(CsvReader, the_first_row_fixes_the_kind_of_time)
+{
+    auto track = parse_ok("time,rpm,speed (m/s)\n1700000000,1,5\n12.5,2,6\n1700000001,3\n");
+    ASSERT_EQ(track.samples.size(), 2u); // the relative row is skipped
+    EXPECT_EQ(track.samples[1].t, 1);
+    EXPECT_EQ(track.samples[1].rpm, 3);
+    EXPECT_FALSE(track.samples[1].speed); // short row: the missing cell leaves the channel absent
 }

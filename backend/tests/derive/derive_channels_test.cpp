@@ -124,21 +124,23 @@ TEST(DeriveSpeed, measures_between_real_fixes_and_smooths)
 
 TEST(DeriveSpeed, drops_impossible_estimates_and_fills_the_gap)
 {
+    // A 500 m step in the distance gives estimates of 255 m/s at its sides.
     tl::Track track;
-    double distances[] = { 0, 10, 20, 30, 300, 310, 320, 330 };
-    for (int i = 0; i < 8; ++i) {
+    double distances[] = { 0, 10, 20, 30, 530, 540, 550 };
+    for (int i = 0; i < 7; ++i) {
         auto s = at(i);
         s.distance = distances[i];
         track.samples.push_back(s);
     }
-    track.samples[7].speed = 10;
     auto out = derived(track);
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(out.samples[i].speed) << i;
-        EXPECT_LT(*out.samples[i].speed, 200) << i;
+        EXPECT_NEAR(*out.samples[i].speed, 10, 1e-9) << i;
     }
-    EXPECT_NEAR(*out.samples[1].speed, 10, 1e-9);
-    EXPECT_EQ(*out.samples[7].speed, 10);
+    // A sample's own speed is kept and bounds no filled gap.
+    track.samples[6].speed = 3;
+    out = derived(track);
+    EXPECT_EQ(*out.samples[6].speed, 3);
 }
 
 TEST(DeriveGrade, follows_the_slope_and_skips_hairpins)
@@ -242,8 +244,7 @@ TEST(DeriveSummary, fields_and_stats_follow_the_channel_table)
     b.extras.set("_a", 4);
     track.samples = { a, b };
     auto out = derived(track);
-    EXPECT_EQ(out.availableFields,
-        (std::vector<std::string> { "temp", "gforce", "lean", "accel", "_a", "_b" }));
+    EXPECT_EQ(out.availableFields, (std::vector<std::string> { "temp", "gforce", "lean", "accel", "_a", "_b" }));
     std::vector<std::string> stat_fields;
     for (auto const& s : out.stats)
         stat_fields.push_back(s.field);

@@ -128,8 +128,8 @@ TEST(Laps, jitter_at_the_line_counts_once)
     };
     for (double x : { -5.0, 5.0, -5.0, 5.0 })
         add(x, 0);
-    std::pair<double, double> const corners[] = { { 5, 0 }, { 100, 0 }, { 100, 100 }, { -100, 100 }, { -100, 0 },
-        { -5, 0 }, { 5, 0 } };
+    std::pair<double, double> const corners[]
+        = { { 5, 0 }, { 100, 0 }, { 100, 100 }, { -100, 100 }, { -100, 0 }, { -5, 0 }, { 5, 0 } };
     for (int lap = 0; lap < 3; ++lap) {
         for (size_t c = 0; c + 1 < std::size(corners); ++c) {
             auto [x0, y0] = corners[c];
@@ -282,24 +282,50 @@ TEST(Laps, fit_laps_short_in_distance_are_never_best)
     EXPECT_EQ(track.bestLap, 3u);
 }
 
-TEST(Laps, restarting_logger_distance_gives_no_delta_garbage)
+TEST(Laps, distance_that_restarts_each_lap_still_gives_delta_to_best)
 {
+    // As AiM logs it: at each lap mark one sample closes the lap's distance
+    // and a second at the same time restarts it from 0.
     tl::Track track;
-    track.source = tl::TrackSource::Csv;
+    track.source = tl::TrackSource::Aim;
     double t = 0;
+    double const speeds[] = { 4, 5, 4.5, 4 };
     for (uint32_t index = 1; index <= 4; ++index) {
-        for (int k = 0; k < 30; ++k) {
-            auto s = at(t++);
-            s.distance = 4.0 * k;
+        double v = speeds[index - 1];
+        if (index > 1) {
+            auto close = at(t);
+            close.distance = 120;
+            close.lapIndex = index;
+            track.samples.push_back(close);
+        }
+        for (double d = 0; d < 120; d += v) {
+            auto s = at(t);
+            s.distance = d;
             s.lapIndex = index;
             track.samples.push_back(s);
+            t += 1;
         }
+        t = t - 1 + (120 - (track.samples.back().distance.value())) / v;
     }
     tl::derive_track(track, std::nullopt);
-    // Distances into a lap cannot be compared across a restart: the laps
-    // and the best lap stand, delta to best is left out rather than wrong.
     ASSERT_EQ(track.laps.size(), 4u);
-    EXPECT_TRUE(track.bestLap);
-    for (auto const& s : track.samples)
-        EXPECT_FALSE(s.deltaToBest) << s.t;
+    EXPECT_EQ(track.bestLap, 2u);
+    EXPECT_NEAR(track.laps[1].duration, 24, 1e-9);
+    size_t with_delta = 0;
+    for (auto const& s : track.samples) {
+        if (*s.lapTime == 0) { // the closing sample and the restart: 0 m into the lap
+            EXPECT_EQ(s.deltaToBest.value_or(0), 0);
+            continue;
+        }
+        if (*s.lapIndex == 2 && s.deltaToBest) { // against lap 1 at 4 m/s
+            ++with_delta;
+            EXPECT_NEAR(*s.deltaToBest, *s.lapTime - *s.distance / 4, 1e-9) << s.t;
+        }
+        if (*s.lapIndex == 3 && s.deltaToBest) { // against lap 2 at 5 m/s
+            ++with_delta;
+            EXPECT_NEAR(*s.deltaToBest, *s.lapTime - *s.distance / 5, 1e-9) << s.t;
+        }
+    }
+    EXPECT_GT(with_delta, 40u);
+    EXPECT_NEAR(*tl::lap_distance(track.samples, track.laps[1].startT, track.laps[1].endT), 120, 1e-9);
 }

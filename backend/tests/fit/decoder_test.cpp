@@ -43,7 +43,6 @@ std::string failure(Bytes const& bytes)
 
 FitMessages decode(Bytes bytes)
 {
-    repair_first_header(bytes);
     auto result = decode_chain(bytes);
     EXPECT_TRUE(result.has_value());
     return std::move(*result);
@@ -256,6 +255,27 @@ TEST(FitDecoder, developer_field_before_its_description_loses_nothing_else)
     EXPECT_FALSE(track->samples[0].power);
     EXPECT_EQ(track->samples[1].hr, 121);
     EXPECT_EQ(track->samples[1].power, 260);
+}
+
+TEST(FitDecoder, messages_larger_than_64_kib)
+{
+    // 255 fields of 255 bytes and developer fields push a message past 65,535 bytes.
+    std::vector<FieldSpec> fields;
+    for (int i = 0; i < 254; ++i)
+        fields.push_back({ uint8_t(100 + i % 100), 255, 0x0D });
+    fields.push_back(record::heart_rate);
+    FitBuilder b;
+    describe_developer_field(b, 0, 1, 0x84, "Power");
+    b.define(0, 20, fields, { { 1, 2, 0 }, { 2, 255, 0 }, { 3, 255, 0 } });
+    Bytes content(254 * 255, 0x11);
+    content.push_back(99);
+    content = cat({ content, u16(300), Bytes(510, 0x22) });
+    b.data(0, content).data(0, content);
+    auto track = parse(b.finish().bytes());
+    ASSERT_TRUE(track) << track.error().display();
+    ASSERT_EQ(track->samples.size(), 2u);
+    EXPECT_EQ(track->samples[1].hr, 99);
+    EXPECT_EQ(track->samples[1].power, 300);
 }
 
 TEST(FitDecoder, strings_that_are_not_utf8_are_repaired)

@@ -175,7 +175,6 @@ TEST(FitReader, matches_the_reference_values_of_compressed_speed_and_distance)
 {
     auto bytes = read_fixture("compressed-speed-distance.fit");
     Bytes copy(bytes.begin(), bytes.end());
-    repair_first_header(copy);
     auto decoded = decode_chain(copy);
     ASSERT_TRUE(decoded);
     std::vector<FitMessage const*> records;

@@ -129,12 +129,12 @@ TEST(GpmfMerge, payload_times_run_on_only_for_decoded_payloads)
     uint64_t const at_b = w.size();
     w.raw(b);
     w.end(mdat);
-    TrakSpec spec;
-    spec.stts = { { 4, 1000 } };
-    spec.sizes = { uint32_t(a.size()), uint32_t(a.size()), uint32_t(MAX_GPMF_PAYLOAD_BYTES + 1), uint32_t(b.size()) };
-    spec.chunks = { at_a, at_a, at_b, at_b };
-    spec.stsc = { { 1, 1 } };
-    w.raw(make_moov({ spec }));
+    TrakLayout layout;
+    layout.stts = { { 4, 1000 } };
+    layout.sizes = { uint32_t(a.size()), uint32_t(a.size()), uint32_t(MAX_GPMF_PAYLOAD_BYTES + 1), uint32_t(b.size()) };
+    layout.chunks = { at_a, at_a, at_b, at_b };
+    layout.stsc = { { 1, 1 } };
+    w.raw(make_moov({ layout }));
 
     TempDir dir;
     auto file = InputFile::open(dir.file("clip.mp4", w.bytes()));

@@ -79,7 +79,7 @@ private:
     std::string m_bytes;
 };
 
-struct TrakSpec {
+struct TrakLayout {
     std::string format = "gpmd";
     std::optional<uint32_t> timescale = 1000; // no mdhd when absent
     int mdhd_version = 0;
@@ -93,18 +93,18 @@ struct TrakSpec {
     std::vector<std::pair<uint32_t, uint32_t>> stsc; // first chunk, samples per chunk
 };
 
-inline void write_trak(BoxWriter& w, TrakSpec const& spec)
+inline void write_trak(BoxWriter& w, TrakLayout const& layout)
 {
     auto trak = w.begin("trak");
     auto mdia = w.begin("mdia");
-    if (spec.timescale) {
+    if (layout.timescale) {
         auto mdhd = w.begin("mdhd");
-        w.u8(uint8_t(spec.mdhd_version));
+        w.u8(uint8_t(layout.mdhd_version));
         w.zeros(3);
-        if (spec.mdhd_version == 1) {
-            w.u64(0), w.u64(0), w.u32(*spec.timescale), w.u64(0);
+        if (layout.mdhd_version == 1) {
+            w.u64(0), w.u64(0), w.u32(*layout.timescale), w.u64(0);
         } else {
-            w.u32(0), w.u32(0), w.u32(*spec.timescale), w.u32(0);
+            w.u32(0), w.u32(0), w.u32(*layout.timescale), w.u32(0);
         }
         w.u32(0);
         w.end(mdhd);
@@ -117,43 +117,43 @@ inline void write_trak(BoxWriter& w, TrakSpec const& spec)
 
     auto stsd = w.begin("stsd");
     w.u32(0), w.u32(1);
-    auto entry = w.begin(spec.format.c_str());
+    auto entry = w.begin(layout.format.c_str());
     w.zeros(6), w.u16(1);
     w.end(entry);
     w.end(stsd);
 
     auto stts = w.begin("stts");
-    w.u32(0), w.u32(uint32_t(spec.stts.size()));
-    for (auto [count, delta] : spec.stts)
+    w.u32(0), w.u32(uint32_t(layout.stts.size()));
+    for (auto [count, delta] : layout.stts)
         w.u32(count), w.u32(delta);
     w.end(stts);
 
     auto stsz = w.begin("stsz");
-    w.u32(0), w.u32(spec.fixed_size);
-    w.u32(spec.stsz_count.value_or(uint32_t(spec.sizes.size())));
-    if (spec.fixed_size == 0) {
-        for (auto size : spec.sizes)
+    w.u32(0), w.u32(layout.fixed_size);
+    w.u32(layout.stsz_count.value_or(uint32_t(layout.sizes.size())));
+    if (layout.fixed_size == 0) {
+        for (auto size : layout.sizes)
             w.u32(size);
     }
     w.end(stsz);
 
     auto stsc = w.begin("stsc");
-    w.u32(0), w.u32(uint32_t(spec.stsc.size()));
-    for (auto [first, per_chunk] : spec.stsc)
+    w.u32(0), w.u32(uint32_t(layout.stsc.size()));
+    for (auto [first, per_chunk] : layout.stsc)
         w.u32(first), w.u32(per_chunk), w.u32(1);
     w.end(stsc);
 
-    if (!spec.stco_too.empty()) {
+    if (!layout.stco_too.empty()) {
         auto stco = w.begin("stco");
-        w.u32(0), w.u32(uint32_t(spec.stco_too.size()));
-        for (auto offset : spec.stco_too)
+        w.u32(0), w.u32(uint32_t(layout.stco_too.size()));
+        for (auto offset : layout.stco_too)
             w.u32(uint32_t(offset));
         w.end(stco);
     }
-    auto co = w.begin(spec.co64 ? "co64" : "stco");
-    w.u32(0), w.u32(uint32_t(spec.chunks.size()));
-    for (auto offset : spec.chunks) {
-        if (spec.co64)
+    auto co = w.begin(layout.co64 ? "co64" : "stco");
+    w.u32(0), w.u32(uint32_t(layout.chunks.size()));
+    for (auto offset : layout.chunks) {
+        if (layout.co64)
             w.u64(offset);
         else
             w.u32(uint32_t(offset));
@@ -167,7 +167,7 @@ inline void write_trak(BoxWriter& w, TrakSpec const& spec)
 }
 
 // A `moov` box holding the given tracks, as a buffer starting at the box.
-inline std::string make_moov(std::vector<TrakSpec> const& traks)
+inline std::string make_moov(std::vector<TrakLayout> const& traks)
 {
     BoxWriter w;
     auto moov = w.begin("moov");
@@ -181,19 +181,19 @@ inline std::string make_moov(std::vector<TrakSpec> const& traks)
 }
 
 // One sample per chunk, each payload `delta` ticks of a 1000 Hz timescale.
-inline TrakSpec payload_trak(std::vector<std::string> const& payloads, uint64_t first_offset, uint32_t delta, bool co64 = false)
+inline TrakLayout payload_trak(std::vector<std::string> const& payloads, uint64_t first_offset, uint32_t delta, bool co64 = false)
 {
-    TrakSpec spec;
-    spec.co64 = co64;
-    spec.stts = { { uint32_t(payloads.size()), delta } };
-    spec.stsc = { { 1, 1 } };
+    TrakLayout layout;
+    layout.co64 = co64;
+    layout.stts = { { uint32_t(payloads.size()), delta } };
+    layout.stsc = { { 1, 1 } };
     uint64_t offset = first_offset;
     for (auto const& payload : payloads) {
-        spec.sizes.push_back(uint32_t(payload.size()));
-        spec.chunks.push_back(offset);
+        layout.sizes.push_back(uint32_t(payload.size()));
+        layout.chunks.push_back(offset);
         offset += payload.size();
     }
-    return spec;
+    return layout;
 }
 
 inline void write_ftyp(BoxWriter& w)

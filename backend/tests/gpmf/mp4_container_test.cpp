@@ -171,7 +171,7 @@ TEST(Mp4Container, reader_failures_carry_their_texts)
         { "no moov", ftyp + box("mdat", 10), "failed to parse gpmf: not a readable MP4/MOV container" },
         { "moov past the end", ftyp + header(64, "moov") + "abcdefgh", "failed to parse gpmf: not a readable MP4/MOV container" },
         { "moov child with a bad header", ftyp + broken_child.bytes(), "failed to parse gpmf: not a readable MP4/MOV container" },
-        { "no gpmd track", ftyp + make_moov({ TrakSpec { .format = "avc1", .sizes = { 4 }, .chunks = { 0 }, .stsc = { { 1, 1 } } } }),
+        { "no gpmd track", ftyp + make_moov({ TrakLayout { .format = "avc1", .sizes = { 4 }, .chunks = { 0 }, .stsc = { { 1, 1 } } } }),
             "no telemetry found: no GoPro gpmd track in container" },
         { "payloads without streams", ftyp + make_moov({ payload_trak({ std::string(16, '\0') }, 0, 1000) }),
             "no telemetry found: gpmd track present but contained no GPS/ACCL/GYRO streams" },

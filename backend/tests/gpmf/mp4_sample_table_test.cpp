@@ -36,14 +36,14 @@ void expect_table(std::string const& moov, std::vector<Expected> const& expected
     }
 }
 
-TrakSpec three_samples()
+TrakLayout three_samples()
 {
-    TrakSpec spec;
-    spec.stts = { { 3, 500 } };
-    spec.sizes = { 10, 20, 30 };
-    spec.chunks = { 1000, 5000 };
-    spec.stsc = { { 1, 2 }, { 2, 1 } };
-    return spec;
+    TrakLayout layout;
+    layout.stts = { { 3, 500 } };
+    layout.sizes = { 10, 20, 30 };
+    layout.chunks = { 1000, 5000 };
+    layout.stsc = { { 1, 2 }, { 2, 1 } };
+    return layout;
 }
 
 }
@@ -52,46 +52,46 @@ TEST(Mp4SampleTable, builds_offsets_sizes_and_durations_by_its_rules)
 {
     struct Case {
         char const* name;
-        TrakSpec spec;
+        TrakLayout layout;
         std::vector<Expected> expected;
     };
     auto with = [](auto change) {
-        TrakSpec spec = three_samples();
-        change(spec);
-        return spec;
+        TrakLayout layout = three_samples();
+        change(layout);
+        return layout;
     };
     std::vector<Expected> const plain { { 1000, 10, 0.5 }, { 1010, 20, 0.5 }, { 5000, 30, 0.5 } };
     Case const cases[] = {
         { "chunks of two and one", three_samples(), plain },
-        { "first chunk 0 counts as 1", with([](TrakSpec& s) { s.stsc = { { 0, 2 }, { 2, 1 } }; }), plain },
-        { "more samples than chunks hold", with([](TrakSpec& s) { s.stsc = { { 1, 1 } }; }), { { 1000, 10, 0.5 }, { 5000, 20, 0.5 } } },
-        { "chunks without samples emit nothing", with([](TrakSpec& s) { s.stsc = { { 1, 0 }, { 2, 3 } }; }),
+        { "first chunk 0 counts as 1", with([](TrakLayout& s) { s.stsc = { { 0, 2 }, { 2, 1 } }; }), plain },
+        { "more samples than chunks hold", with([](TrakLayout& s) { s.stsc = { { 1, 1 } }; }), { { 1000, 10, 0.5 }, { 5000, 20, 0.5 } } },
+        { "chunks without samples emit nothing", with([](TrakLayout& s) { s.stsc = { { 1, 0 }, { 2, 3 } }; }),
             { { 5000, 10, 0.5 }, { 5010, 20, 0.5 }, { 5030, 30, 0.5 } } },
-        { "one size for all", with([](TrakSpec& s) { s.fixed_size = 7, s.stsz_count = 3; }), { { 1000, 7, 0.5 }, { 1007, 7, 0.5 }, { 5000, 7, 0.5 } } },
-        { "mdhd version 1", with([](TrakSpec& s) { s.mdhd_version = 1, s.timescale = 250; }), { { 1000, 10, 2 }, { 1010, 20, 2 }, { 5000, 30, 2 } } },
-        { "no mdhd: raw deltas", with([](TrakSpec& s) { s.timescale.reset(); }), { { 1000, 10, 500 }, { 1010, 20, 500 }, { 5000, 30, 500 } } },
-        { "timescale 0 divides by 1", with([](TrakSpec& s) { s.timescale = 0; }), { { 1000, 10, 500 }, { 1010, 20, 500 }, { 5000, 30, 500 } } },
-        { "samples beyond stts last 0", with([](TrakSpec& s) { s.stts = { { 1, 100 }, { 1, 200 } }; }), { { 1000, 10, 0.1 }, { 1010, 20, 0.2 }, { 5000, 30, 0 } } },
-        { "co64 wins over stco", with([](TrakSpec& s) { s.co64 = true, s.chunks = { 1ull << 33, 7 }, s.stco_too = { 1, 2 }; }),
+        { "one size for all", with([](TrakLayout& s) { s.fixed_size = 7, s.stsz_count = 3; }), { { 1000, 7, 0.5 }, { 1007, 7, 0.5 }, { 5000, 7, 0.5 } } },
+        { "mdhd version 1", with([](TrakLayout& s) { s.mdhd_version = 1, s.timescale = 250; }), { { 1000, 10, 2 }, { 1010, 20, 2 }, { 5000, 30, 2 } } },
+        { "no mdhd: raw deltas", with([](TrakLayout& s) { s.timescale.reset(); }), { { 1000, 10, 500 }, { 1010, 20, 500 }, { 5000, 30, 500 } } },
+        { "timescale 0 divides by 1", with([](TrakLayout& s) { s.timescale = 0; }), { { 1000, 10, 500 }, { 1010, 20, 500 }, { 5000, 30, 500 } } },
+        { "samples beyond stts last 0", with([](TrakLayout& s) { s.stts = { { 1, 100 }, { 1, 200 } }; }), { { 1000, 10, 0.1 }, { 1010, 20, 0.2 }, { 5000, 30, 0 } } },
+        { "co64 wins over stco", with([](TrakLayout& s) { s.co64 = true, s.chunks = { 1ull << 33, 7 }, s.stco_too = { 1, 2 }; }),
             { { 1ull << 33, 10, 0.5 }, { (1ull << 33) + 10, 20, 0.5 }, { 7, 30, 0.5 } } },
-        { "offset saturates", with([](TrakSpec& s) { s.co64 = true, s.chunks = { UINT64_MAX - 15, 7 }; }),
+        { "offset saturates", with([](TrakLayout& s) { s.co64 = true, s.chunks = { UINT64_MAX - 15, 7 }; }),
             { { UINT64_MAX - 15, 10, 0.5 }, { UINT64_MAX - 5, 20, 0.5 }, { 7, 30, 0.5 } } },
     };
     for (auto const& c : cases)
-        expect_table(make_moov({ c.spec }), c.expected, c.name);
+        expect_table(make_moov({ c.layout }), c.expected, c.name);
 }
 
 TEST(Mp4SampleTable, takes_the_first_complete_gpmd_track)
 {
-    TrakSpec video = three_samples();
+    TrakLayout video = three_samples();
     video.format = "avc1";
-    TrakSpec first = three_samples();
+    TrakLayout first = three_samples();
     first.sizes = { 1, 2, 3 };
-    TrakSpec longer = three_samples();
+    TrakLayout longer = three_samples();
     longer.stts = { { 4, 1000 } };
     longer.sizes = { 4, 4, 4, 4 };
     longer.stsc = { { 1, 4 } };
-    TrakSpec truncated = three_samples();
+    TrakLayout truncated = three_samples();
     truncated.stsz_count = 1000; // per-sample sizes run past the buffer
 
     expect_table(make_moov({ video, first, longer }), { { 1000, 1, 0.5 }, { 1001, 2, 0.5 }, { 5000, 3, 0.5 } }, "first of two");
@@ -126,11 +126,11 @@ TEST(Mp4SampleTable, only_a_bad_direct_child_of_moov_makes_it_unreadable)
 
 TEST(Mp4SampleTable, counts_are_limited_by_the_buffer)
 {
-    TrakSpec spec = three_samples();
-    spec.fixed_size = 1;
-    spec.stsz_count = 0xFFFFFFFF;
-    spec.stsc = { { 1, 0xFFFFFFFF } };
-    std::string moov = make_moov({ spec });
+    TrakLayout layout = three_samples();
+    layout.fixed_size = 1;
+    layout.stsz_count = 0xFFFFFFFF;
+    layout.stsc = { { 1, 0xFFFFFFFF } };
+    std::string moov = make_moov({ layout });
     size_t const stco = moov.find("stco");
     for (int i = 0; i < 4; ++i)
         moov[stco + 8 + i] = char(0xFF); // chunk count far beyond the box

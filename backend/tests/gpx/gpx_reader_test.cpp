@@ -1,4 +1,5 @@
 #include "fixture_file.h"
+#include "parse/gpx/gpx_document.h"
 #include "parse/gpx/gpx_extensions.h"
 #include "parse/gpx/gpx_text.h"
 #include "parse/readers.h"
@@ -46,6 +47,15 @@ TEST(GpxText, guards_nesting_depth)
     EXPECT_EQ(parse_gpx("a.gpx", nested(257)).error().display(), "failed to parse gpx: GPX nested too deeply");
 }
 
+TEST(GpxText, repairs_the_text_for_the_second_parse)
+{
+    EXPECT_EQ(gpx::repair_gpx_text("<?xml version='1.0' encoding='cp1252'?><b maxlon=\"180\" lon=\" 180 \" x=\"180\">"
+                                   "<url/><urlname>n</urlname><course>1</course>k<speed >2</speed><speedx/></b>"),
+        "<?xml version='1.0' ?><b maxlon=\"-180\" lon=\"-180\" x=\"180\">k<speedx/></b>");
+    EXPECT_EQ(gpx::repair_gpx_text("\x80\xA3"), "\xE2\x82\xAC\xC2\xA3");
+    EXPECT_EQ(gpx::repair_gpx_text("<speed>1"), "<speed>1"); // no closing tag: left alone
+}
+
 TEST(GpxText, finds_extension_values_under_any_prefix)
 {
     using gpx::find_extension_value;
@@ -89,6 +99,31 @@ TEST(GpxReader, retries_with_repairs_when_the_parser_refuses)
         "failed to parse gpx: invalid element, `trkpt` lacks required attribute `lon`");
     EXPECT_EQ(parse_gpx("a.gpx", gpx_text("<trkpt lat=\"1\" lon=\"2\"><time>yesterday</time></trkpt>")).error().display(),
         "failed to parse gpx: error trying to parse ISO8601 formatted date");
+}
+
+TEST(GpxReader, reads_iso_8601_times)
+{
+    using gpx::parse_gpx_time;
+    struct Case {
+        char const* text;
+        int64_t seconds;
+        int32_t nanos;
+    } cases[] = {
+        { "2023-05-01T10:00:00Z", 1682935200, 0 },
+        { " 2023-05-01T10:00:00.25+02:00 ", 1682928000, 250'000'000 },
+        { "2023-05-01T10:00:00-0130", 1682940600, 0 },
+        { "2023-05-01T10:00", 1682935200, 0 },
+        { "20230501T100000Z", 1682935200, 0 },
+        { "20230501T1000+01", 1682931600, 0 },
+    };
+    for (auto const& c : cases) {
+        auto t = parse_gpx_time(c.text);
+        ASSERT_TRUE(t) << c.text;
+        EXPECT_EQ(t->seconds, c.seconds) << c.text;
+        EXPECT_EQ(t->nanos, c.nanos) << c.text;
+    }
+    for (char const* bad : { "2023-02-29T00:00:00Z", "2023-05-01", "2023-05-01T25:00:00Z", "yesterday", "2023-05-01T10:00:00Zx" })
+        EXPECT_FALSE(parse_gpx_time(bad)) << bad;
 }
 
 TEST(GpxReader, applies_the_point_and_time_rules)

@@ -36,10 +36,12 @@ TEST(ReadGate, refuses_other_shapes_with_a_detail)
         { R"({"a": [1, 2]})", "missing field `b`" },
         { R"({"a": {"lat": 1}, "b": [3, 4]})", "missing field `lon`" },
         { R"({"a": [1, 2, 3], "b": [3, 4]})", "invalid length 3, expected an array of two numbers" },
-        { R"({"a": ["1", 2], "b": [3, 4]})", "invalid type: string \"1\", expected a number" },
-        { R"({"a": [1, 2], "b": {"lat": null, "lon": 4}})", "invalid type: null, expected a number" },
-        { R"(true)", "invalid type: boolean `true`, expected a gate: an object with `a` and `b`, or an array of two points" },
-        { R"([7, [3, 4]])", "invalid type: integer `7`, expected a point: an object with `lat` and `lon`, or an array of two numbers" },
+        { R"({"a": ["1", 2], "b": [3, 4]})", "invalid type: string \"1\", expected f64" },
+        { R"({"a": [1, 2], "b": {"lat": null, "lon": 4}})", "invalid type: null, expected f64" },
+        { R"(true)",
+            "invalid type: boolean `true`, expected a gate: an object with `a` and `b`, or an array of two points" },
+        { R"([7, [3, 4]])",
+            "invalid type: integer `7`, expected a point: an object with `lat` and `lon`, or an array of two numbers" },
     };
     for (auto const& c : cases) {
         auto json = nlohmann::json::parse(c.text);

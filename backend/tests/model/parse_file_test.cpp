@@ -146,3 +146,25 @@ TEST_F(ParseFile, passes_reader_errors_on_and_refuses_empty_results)
     m_result = times_only;
     EXPECT_TRUE(parse(file("r.fit")));
 }
+
+TEST(ParseFileFixtures, clip_named_by_its_stem_and_logger_laps_with_delta)
+{
+    fs::path const fixtures = TESSALOOM_FIXTURES;
+    auto clip = tl::parse_file(fixtures / "gopro/karma.mp4", std::nullopt);
+    ASSERT_TRUE(clip) << clip.error().display();
+    EXPECT_EQ(clip->name, "karma");
+    EXPECT_EQ(clip->source, tl::TrackSource::Gpmf);
+
+    // AiM restarts its distance at every lap mark.
+    auto aim = tl::parse_file(fixtures / "csv/aim-rs2_yamahaR6_imola_10hz.csv", std::nullopt);
+    ASSERT_TRUE(aim) << aim.error().display();
+    ASSERT_EQ(aim->laps.size(), 4u);
+    EXPECT_EQ(aim->bestLap, 2u);
+    std::optional<double> last_delta;
+    for (auto const& s : aim->samples) {
+        if (s.lapIndex == 2u && s.deltaToBest)
+            last_delta = s.deltaToBest;
+    }
+    ASSERT_TRUE(last_delta);
+    EXPECT_NEAR(*last_delta, aim->laps[2].duration - aim->laps[1].duration, 0.1);
+}

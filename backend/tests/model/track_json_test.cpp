@@ -35,7 +35,8 @@ TEST(TrackJson, leaves_out_what_is_absent_and_keeps_the_declared_order)
 {
     auto json = ordered_json::parse(tl::track_to_json(minimal_track()));
     EXPECT_EQ(keys_of(json),
-        (std::vector<std::string> { "name", "source", "duration", "sampleCount", "availableFields", "stats", "samples" }));
+        (std::vector<std::string> {
+            "name", "source", "duration", "sampleCount", "availableFields", "stats", "samples" }));
     EXPECT_EQ(json["source"], "racebox");
 
     tl::Track full = minimal_track();
@@ -56,7 +57,8 @@ TEST(TrackJson, leaves_out_what_is_absent_and_keeps_the_declared_order)
     EXPECT_EQ(keys_of(all["totals"]), (std::vector<std::string> { "calories", "steps" }));
     EXPECT_EQ(keys_of(all["bounds"]), (std::vector<std::string> { "minLat", "maxLat", "minLon", "maxLon" }));
     EXPECT_EQ(keys_of(all["stats"][0]), (std::vector<std::string> { "field", "min", "max", "avg" }));
-    EXPECT_EQ(keys_of(all["laps"][0]), (std::vector<std::string> { "index", "startT", "endT", "duration", "isComplete" }));
+    EXPECT_EQ(
+        keys_of(all["laps"][0]), (std::vector<std::string> { "index", "startT", "endT", "duration", "isComplete" }));
     EXPECT_EQ(all["startFinish"].dump(), R"({"a":{"lat":1,"lon":2},"b":{"lat":3,"lon":4}})");
 }
 
@@ -128,5 +130,26 @@ TEST(TrackJson, escapes_names_and_replaces_invalid_utf8)
         EXPECT_NE(text.find("\"name\":" + c.written + ","), std::string::npos) << text;
         auto parsed = nlohmann::json::parse(text);
         EXPECT_TRUE(parsed["name"].is_string());
+    }
+}
+
+TEST(TrackJson, long_tracks_join_their_pieces_in_order)
+{
+    tl::Track track = minimal_track();
+    track.samples.clear();
+    for (int i = 0; i < 120'001; ++i) {
+        tl::Sample s;
+        s.t = i * 0.25;
+        if (i % 7 == 0)
+            s.extras.set("_n", i);
+        track.samples.push_back(s);
+    }
+    track.sampleCount = track.samples.size();
+    auto json = nlohmann::json::parse(tl::track_to_json(track));
+    auto const& samples = json["samples"];
+    ASSERT_EQ(samples.size(), track.samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(samples[i]["t"].get<double>(), i * 0.25) << i;
+        ASSERT_EQ(samples[i].contains("_n"), i % 7 == 0) << i;
     }
 }

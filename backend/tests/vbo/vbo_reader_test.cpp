@@ -2,6 +2,7 @@
 #include "parse/readers.h"
 
 #include <gtest/gtest.h>
+#include <numbers>
 
 using namespace tl;
 
@@ -70,6 +71,16 @@ TEST(VboReader, reads_a_longitude_first_start_line_where_latitude_first_is_off_t
     ASSERT_TRUE(track.startFinish);
     EXPECT_NEAR(track.startFinish->a.lat, 50.7012517, 1e-7);
     EXPECT_NEAR(track.startFinish->a.lon, -10.11401, 1e-7);
+}
+
+TEST(VboReader, collects_gyro_axes_and_keeps_the_first_column_of_a_kind)
+{
+    auto track = parse_ok("[column names]\ntime gyroz velocity speed rpm rpm\n[data]\n1 90 36 99 1000 2000\n");
+    ASSERT_TRUE(track.samples[0].gyro);
+    EXPECT_EQ((*track.samples[0].gyro)[0], 0);
+    EXPECT_DOUBLE_EQ((*track.samples[0].gyro)[2], std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(*track.samples[0].speed, 10);
+    EXPECT_EQ(track.samples[0].rpm, 1000);
 }
 
 TEST(VboReader, reports_missing_sections_and_rows)

@@ -28,27 +28,6 @@ std::expected<RawBodyRequest const*, std::string> raw_body(Call const& call, Hea
     return std::unexpected("expected raw body");
 }
 
-std::expected<void, std::string> video_write_headers(RawBodyRequest const& request)
-{
-    auto rawlen = request.header("rawlen");
-    if (!rawlen || !is_visible_ascii(*rawlen) || !parse_u64(*rawlen))
-        return std::unexpected("missing rawlen header");
-    auto lens = request.header("lens");
-    if (!lens || !is_visible_ascii(*lens))
-        return std::unexpected("missing lens header");
-    return {};
-}
-
-std::expected<void, std::string> write_frames_headers(RawBodyRequest const& request)
-{
-    TL_TRY(required_header(request, "dir"));
-    TL_TRY(required_header(request, "prefix"));
-    for (auto name : { "start", "count", "width", "height", "pad" })
-        TL_TRY(number_header(request, name));
-    TL_TRY(required_header(request, "lens"));
-    return {};
-}
-
 CommandResult null_or(std::expected<void, std::string> done)
 {
     if (!done)
@@ -232,16 +211,25 @@ CommandResult video_begin_command(AppState& app, Call const& call)
     return CommandAnswer::json(nlohmann::json(std::move(codec)));
 }
 
+// The export's raw-body commands order their own checks (session, headers,
+// body), so a JSON body is handed to them as such rather than refused here.
+RawBodyRequest headers_of(Call const& call)
+{
+    return RawBodyRequest { {}, call.json_headers };
+}
+
 CommandResult video_write_command(AppState& app, Call const& call)
 {
-    auto const* request = TL_TRY(raw_body(call, video_write_headers));
-    return null_or(video_write(app.video, *request));
+    if (auto const* raw = std::get_if<RawBodyRequest>(&call.payload))
+        return null_or(video_write(app.video, *raw));
+    return null_or(video_write(app.video, headers_of(call), BodyKind::Json));
 }
 
 CommandResult video_write_raw_command(AppState& app, Call const& call)
 {
-    auto const* request = TL_TRY(raw_body(call, nullptr));
-    return null_or(video_write_raw(app.video, *request));
+    if (auto const* raw = std::get_if<RawBodyRequest>(&call.payload))
+        return null_or(video_write_raw(app.video, *raw));
+    return null_or(video_write_raw(app.video, headers_of(call), BodyKind::Json));
 }
 
 CommandResult video_end_command(AppState& app, Call const&)
@@ -251,8 +239,9 @@ CommandResult video_end_command(AppState& app, Call const&)
 
 CommandResult write_frames_rgba_command(AppState&, Call const& call)
 {
-    auto const* request = TL_TRY(raw_body(call, write_frames_headers));
-    return null_or(write_frames_rgba(*request));
+    if (auto const* raw = std::get_if<RawBodyRequest>(&call.payload))
+        return null_or(write_frames_rgba(*raw));
+    return null_or(write_frames_rgba(headers_of(call), BodyKind::Json));
 }
 
 CommandResult ffmpeg_available_command(AppState&, Call const&)

@@ -35,6 +35,8 @@ CommandResult run_blocking(BlockingWork& work)
 
 void answer(Outcome outcome, Resolver resolve, bool on_worker)
 {
+    if (!resolve)
+        resolve = [](CommandResult) { };
     if (auto* result = std::get_if<CommandResult>(&outcome)) {
         resolve(std::move(*result));
         return;

@@ -3,6 +3,8 @@
 #include "base/os_error.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -73,14 +75,15 @@ void EncoderInput::close_input()
     m_stdin.reset();
 }
 
-std::string EncoderInput::failure_text(int error)
+std::string EncoderInput::failure_text(int error, bool exited)
 {
     // ffmpeg's last words reach the reader just after it exits.
-    m_tail->wait_closed(1s);
+    if (exited)
+        m_tail->wait_closed(1s);
     return os_error_text(error) + "\n" + stderr_tail(*m_tail);
 }
 
-std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
+std::expected<void, std::string> EncoderInput::write(std::string_view bytes, Pages pages)
 {
     if (!m_stdin)
         return std::unexpected("ffmpeg stdin unavailable");
@@ -90,7 +93,13 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
         if (m_aborted)
             return std::unexpected(std::string(no_session_text));
         size_t chunk = std::min<size_t>(bytes.size() - done, size_t(1) << 30);
-        ssize_t n = ::write(m_stdin.get(), bytes.data() + done, chunk);
+        ssize_t n;
+        if (pages == Pages::Lent) {
+            iovec piece { const_cast<char*>(bytes.data() + done), chunk };
+            n = ::vmsplice(m_stdin.get(), &piece, 1, SPLICE_F_NONBLOCK);
+        } else {
+            n = ::write(m_stdin.get(), bytes.data() + done, chunk);
+        }
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -99,6 +108,10 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
             return std::unexpected("failed to write whole buffer");
         if (errno == EINTR)
             continue;
+        if (pages == Pages::Lent && (errno == EINVAL || errno == ENOSYS || errno == EPERM)) {
+            pages = Pages::Copied; // splicing refused here: copy instead
+            continue;
+        }
         if (errno == EAGAIN) {
             pollfd fds[2] = { { m_stdin.get(), POLLOUT, 0 }, { m_wake.get(), POLLIN, 0 } };
             ::poll(fds, m_wake ? 2 : 1, m_wake ? -1 : 100);
@@ -110,11 +123,13 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
     if (!error)
         return {};
 
+    bool exited = false;
     for (int look = 0; look < 40; ++look) {
         auto status = m_child.try_wait();
         if (!status)
             break;
         if (*status) {
+            exited = true;
             // A clean exit before all frames arrived (a burn-in source shorter
             // than the range) has dropped frames; say so instead of succeeding.
             if ((*status)->success())
@@ -125,7 +140,7 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes)
             return std::unexpected(std::string(no_session_text));
         std::this_thread::sleep_for(50ms);
     }
-    return std::unexpected(failure_text(error));
+    return std::unexpected(failure_text(error, exited));
 }
 
 void EncoderInput::shutdown()

@@ -42,7 +42,10 @@ public:
 
     // All bytes into ffmpeg's input. A refused write counts as success only
     // when ffmpeg has not finished early.
-    std::expected<void, std::string> write(std::string_view bytes);
+    // With `Pages::Lent` the bytes lie in pages the caller never writes again,
+    // and are spliced into the pipe instead of copied.
+    enum class Pages { Copied, Lent };
+    std::expected<void, std::string> write(std::string_view bytes, Pages pages = Pages::Copied);
 
     // Waits until every turn taken has finished.
     void wait_writers();
@@ -57,7 +60,7 @@ public:
     void shutdown();
 
 private:
-    std::string failure_text(int error);
+    std::string failure_text(int error, bool exited);
 
     ChildProcess m_child;
     UniqueFd m_stdin;

@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <optional>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -120,13 +121,15 @@ std::expected<void, std::string> inflate_frame_into(std::string_view compressed,
 std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uint64_t frame_size)
 {
     Frame frame;
+    if (frame_size >= SIZE_MAX / 2)
+        return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes");
     try {
-        frame.data.reset(new unsigned char[frame_size + 1]);
+        frame.data = FrameBuffer(frame_size + 1);
     } catch (std::bad_alloc const&) {
         return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes");
     }
     frame.size = frame_size;
-    if (auto ok = inflate_frame_into(compressed, frame_size, frame.data.get()); !ok)
+    if (auto ok = inflate_frame_into(compressed, frame_size, frame.data.data()); !ok)
         return std::unexpected(ok.error());
     return frame;
 }
@@ -145,6 +148,8 @@ std::expected<void, std::string> for_each_frame(size_t count, std::function<std:
                 try {
                     result = work(i);
                 } catch (std::bad_alloc const&) {
+                    result = std::unexpected("not enough memory for the frames of this batch");
+                } catch (std::length_error const&) {
                     result = std::unexpected("not enough memory for the frames of this batch");
                 }
                 if (!result) {
@@ -225,7 +230,8 @@ std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest c
     for (auto const& frame : *frames) {
         if (frame.size == 0)
             continue;
-        if (auto written = input->write(frame.bytes()); !written)
+        auto pages = frame.data.owns_pages() ? EncoderInput::Pages::Lent : EncoderInput::Pages::Copied;
+        if (auto written = input->write(frame.bytes(), pages); !written)
             return std::unexpected(written.error());
     }
     return {};

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dispatch/command.h"
+#include "export/frame_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +21,9 @@ struct FrameRange {
 
 // One decompressed frame; the buffer is not zero-filled first.
 struct Frame {
-    std::unique_ptr<unsigned char[]> data;
+    FrameBuffer data;
     size_t size = 0;
-    std::string_view bytes() const { return { reinterpret_cast<char const*>(data.get()), size }; }
+    std::string_view bytes() const { return { reinterpret_cast<char const*>(data.data()), size }; }
 };
 
 std::expected<std::vector<FrameRange>, std::string> parse_lens(std::string_view lens, uint64_t body_length);
@@ -29,8 +31,7 @@ std::expected<std::vector<FrameRange>, std::string> parse_lens(std::string_view 
 // Decodes one raw DEFLATE stream into exactly `frame_size` bytes.
 std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uint64_t frame_size);
 
-// Decodes into `out`, which holds at least frame_size + 1 bytes; the number of
-// bytes produced, or the message.
+// The same into `out`, which holds at least frame_size + 1 bytes.
 std::expected<void, std::string> inflate_frame_into(std::string_view compressed, uint64_t frame_size, unsigned char* out);
 
 std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size);

@@ -5,7 +5,9 @@
 #include "export/ffmpeg_locate.h"
 #include "export/ffmpeg_probe.h"
 
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 
 namespace tl {
 
@@ -59,16 +61,35 @@ std::optional<std::string> video_stream_line(std::string_view report)
 // A decimal float: optional sign, digits, optional fraction and exponent.
 static std::optional<double> read_float(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
+    size_t i = 0;
+    auto digits = [&] {
+        size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t whole = digits();
+    size_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
             return std::nullopt;
     }
-    double value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (i != text.size())
         return std::nullopt;
-    return value;
+    // ffmpeg writes a "." whatever the user's locale says.
+    static locale_t const c_numbers = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    return ::strtod_l(std::string(text).c_str(), nullptr, c_numbers);
 }
 
 std::optional<double> stream_line_fps(std::string_view line)

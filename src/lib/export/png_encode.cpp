@@ -26,18 +26,6 @@ void put_u32(unsigned char* at, uint32_t value)
     at[3] = static_cast<unsigned char>(value);
 }
 
-void append_chunk(std::vector<unsigned char>& out, char const type[4], unsigned char const* data, size_t length)
-{
-    size_t at = out.size();
-    out.resize(at + 12 + length);
-    unsigned char* p = out.data() + at;
-    put_u32(p, static_cast<uint32_t>(length));
-    std::memcpy(p + 4, type, 4);
-    if (length)
-        std::memcpy(p + 8, data, length);
-    put_u32(p + 8 + length, libdeflate_crc32(0, p + 4, 4 + length));
-}
-
 void sub_filter_rows(unsigned char const* __restrict rgba, uint32_t width, uint32_t height, unsigned char* __restrict filtered)
 {
     size_t const stride = size_t(width) * 4;
@@ -54,43 +42,67 @@ void sub_filter_rows(unsigned char const* __restrict rgba, uint32_t width, uint3
     }
 }
 
+// PNG chunks hold at most 2^31 - 1 bytes.
+constexpr size_t max_chunk = 0x7FFFFFFF;
+
 }
 
-std::expected<void, std::string> encode_png_rgba(unsigned char const* rgba, uint32_t width, uint32_t height, std::vector<unsigned char>& out)
+void reserve_frame(FrameBuffer& buffer, size_t size)
+{
+    if (buffer.capacity() < size)
+        buffer = FrameBuffer(size);
+}
+
+std::expected<void, std::string> encode_png_rgba(unsigned char const* rgba, uint32_t width, uint32_t height, PngScratch& png)
 {
     uint64_t const stride = uint64_t(width) * 4 + 1;
     uint64_t const filtered_size = stride * height;
     if (filtered_size / stride != height || filtered_size > SIZE_MAX / 2)
         return std::unexpected("frame size too large");
 
-    thread_local std::vector<unsigned char> filtered;
-    thread_local std::vector<unsigned char> compressed;
-    filtered.resize(filtered_size);
-    sub_filter_rows(rgba, width, height, filtered.data());
+    reserve_frame(png.filtered, filtered_size);
+    sub_filter_rows(rgba, width, height, png.filtered.data());
 
     auto* compressor = thread_compressor();
-    compressed.resize(libdeflate_zlib_compress_bound(compressor, filtered_size));
-    size_t const packed = libdeflate_zlib_compress(compressor, filtered.data(), filtered_size, compressed.data(), compressed.size());
+    reserve_frame(png.compressed, libdeflate_zlib_compress_bound(compressor, filtered_size));
+    size_t const packed = libdeflate_zlib_compress(compressor, png.filtered.data(), filtered_size, png.compressed.data(), png.compressed.capacity());
     if (packed == 0)
         return std::unexpected("png compression failed");
 
+    size_t const chunks = (packed + max_chunk - 1) / max_chunk;
+    auto& framing = png.framing;
+    png.pieces.clear();
+    framing.resize(8 + 25 + 12 * chunks + 12);
+    unsigned char* p = framing.data();
     static constexpr unsigned char signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    out.clear();
-    out.reserve(8 + 25 + packed + 12 * (packed / 0x7FFFFFFF + 2));
-    out.insert(out.end(), signature, signature + 8);
-    unsigned char header[13];
-    put_u32(header, width);
-    put_u32(header + 4, height);
-    header[8] = 8; // bit depth
-    header[9] = 6; // RGBA
-    header[10] = 0;
-    header[11] = 0;
-    header[12] = 0;
-    append_chunk(out, "IHDR", header, sizeof header);
-    // A chunk holds at most 2^31 - 1 bytes.
-    for (size_t at = 0; at < packed; at += 0x7FFFFFFF)
-        append_chunk(out, "IDAT", compressed.data() + at, std::min<size_t>(packed - at, 0x7FFFFFFF));
-    append_chunk(out, "IEND", nullptr, 0);
+    std::memcpy(p, signature, 8);
+    put_u32(p + 8, 13);
+    std::memcpy(p + 12, "IHDR", 4);
+    put_u32(p + 16, width);
+    put_u32(p + 20, height);
+    p[24] = 8; // bit depth
+    p[25] = 6; // RGBA
+    p[26] = p[27] = p[28] = 0; // deflate, adaptive filtering, no interlace
+    put_u32(p + 29, libdeflate_crc32(0, p + 12, 17));
+
+    auto view = [](unsigned char const* at, size_t length) { return std::string_view(reinterpret_cast<char const*>(at), length); };
+    png.pieces.push_back(view(p, 33));
+    unsigned char* next = p + 33;
+    for (size_t at = 0; at < packed; at += max_chunk) {
+        size_t const length = std::min(packed - at, max_chunk);
+        unsigned char const* data = png.compressed.data() + at;
+        put_u32(next, static_cast<uint32_t>(length));
+        std::memcpy(next + 4, "IDAT", 4);
+        png.pieces.push_back(view(next, 8));
+        png.pieces.push_back(view(data, length));
+        put_u32(next + 8, libdeflate_crc32(libdeflate_crc32(0, next + 4, 4), data, length));
+        png.pieces.push_back(view(next + 8, 4));
+        next += 12;
+    }
+    put_u32(next, 0);
+    std::memcpy(next + 4, "IEND", 4);
+    put_u32(next + 8, libdeflate_crc32(0, next + 4, 4));
+    png.pieces.push_back(view(next, 12));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <tbb/enumerable_thread_specific.h>
 #include <unistd.h>
 
 namespace tl {
@@ -28,22 +29,23 @@ std::string frame_file_name(std::string const& prefix, uint64_t number, uint64_t
     return prefix + digits + ".png";
 }
 
-std::expected<void, std::string> write_file(std::string const& path, std::vector<unsigned char> const& bytes)
+std::expected<void, std::string> write_file(std::string const& path, std::vector<std::string_view> const& pieces)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::unexpected(last_os_error_text());
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            std::string text = n < 0 ? last_os_error_text() : "failed to write whole buffer";
-            ::close(fd);
-            return std::unexpected(text);
+    for (auto piece : pieces) {
+        while (!piece.empty()) {
+            ssize_t n = ::write(fd, piece.data(), piece.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                std::string text = n < 0 ? last_os_error_text() : "failed to write whole buffer";
+                ::close(fd);
+                return std::unexpected(text);
+            }
+            piece.remove_prefix(static_cast<size_t>(n));
         }
-        done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0)
         return std::unexpected(last_os_error_text());
@@ -98,21 +100,18 @@ std::expected<void, std::string> write_frames_rgba(RawBodyRequest const& request
             return std::unexpected(os_error_text(error.value()));
     }
     std::filesystem::path const folder(*dir);
+    // Each pool thread reuses its buffers for the frames of this batch only.
+    tbb::enumerable_thread_specific<PngScratch> scratch;
 
     return for_each_frame(ranges->size(), [&](size_t i) -> std::expected<void, std::string> {
-        thread_local std::unique_ptr<unsigned char[]> pixels;
-        thread_local uint64_t pixels_size = 0;
-        if (pixels_size < frame_size + 1) {
-            pixels.reset(new unsigned char[frame_size + 1]);
-            pixels_size = frame_size + 1;
-        }
+        auto& png = scratch.local();
+        reserve_frame(png.pixels, frame_size + 1);
         auto const& range = (*ranges)[i];
-        if (auto ok = inflate_frame_into(std::string_view(request.body).substr(range.start, range.end - range.start), frame_size, pixels.get()); !ok)
+        if (auto ok = inflate_frame_into(std::string_view(request.body).substr(range.start, range.end - range.start), frame_size, png.pixels.data()); !ok)
             return ok;
-        thread_local std::vector<unsigned char> png;
-        if (auto ok = encode_png_rgba(pixels.get(), uint32_t(width), uint32_t(height), png); !ok)
+        if (auto ok = encode_png_rgba(png.pixels.data(), uint32_t(width), uint32_t(height), png); !ok)
             return ok;
-        return write_file((folder / frame_file_name(*prefix, start + i, *pad)).string(), png);
+        return write_file((folder / frame_file_name(*prefix, start + i, *pad)).string(), png.pieces);
     });
 }
 

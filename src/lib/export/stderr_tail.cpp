@@ -12,9 +12,13 @@ void StderrTail::append(std::string_view bytes)
     std::lock_guard lock(m_mutex);
     if (m_poisoned)
         return;
-    m_bytes.append(bytes);
-    if (m_bytes.size() > capacity)
-        m_bytes.erase(0, m_bytes.size() - capacity);
+    try {
+        m_bytes.append(bytes);
+        if (m_bytes.size() > capacity)
+            m_bytes.erase(0, m_bytes.size() - capacity);
+    } catch (...) {
+        m_poisoned = true;
+    }
 }
 
 std::optional<std::string> StderrTail::copy() const

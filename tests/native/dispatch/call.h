@@ -11,11 +11,14 @@
 #include <string>
 #include <thread>
 
+#include <pthread.h>
+
 namespace tl::testing {
 
 struct Answered {
     CommandResult result;
     std::thread::id thread;
+    std::string thread_name;
     bool before_return = false;
 };
 
@@ -30,8 +33,10 @@ inline std::optional<Answered> call(AppState& app, std::string name, std::varian
     auto calls = std::make_shared<std::atomic<int>>(0);
     CommandRequest request { std::move(name), std::move(payload), nullptr, std::move(headers) };
     request.resolve = [promise, returned, calls](CommandResult result) {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
         if (calls->fetch_add(1) == 0)
-            promise->set_value({ std::move(result), std::this_thread::get_id(), !returned->load() });
+            promise->set_value({ std::move(result), std::this_thread::get_id(), name, !returned->load() });
     };
     bool handled = invoke_handler(app, std::move(request));
     returned->store(true);

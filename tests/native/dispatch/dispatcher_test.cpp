@@ -62,6 +62,7 @@ TEST(Dispatcher, answers_tasks_from_another_thread)
         auto answered = call(app, std::string(name), no_args);
         ASSERT_TRUE(answered) << name;
         EXPECT_NE(answered->thread, std::this_thread::get_id()) << name;
+        EXPECT_EQ(answered->thread_name, "tl-worker") << name;
     }
 }
 
@@ -140,7 +141,7 @@ TEST(Dispatcher, raw_body_commands_read_their_headers_before_refusing_json)
         { "video_write", { { "rawlen", "12a" }, { "lens", "1" } }, "missing rawlen header" },
         { "video_write", { { "rawlen", "12" } }, "missing lens header" },
         { "video_write", { { "rawlen", "+12" }, { "lens", "" } }, "expected raw body" },
-        { "video_write_raw", {}, "expected raw body" },
+        { "video_write_raw", {}, "no active encoder" },
         { "write_frames_rgba", { { "dir", "/tmp" } }, "missing prefix header" },
         { "write_frames_rgba", { { "dir", "/tmp" }, { "prefix", "f" }, { "start", "0" }, { "count", "-1" } }, "invalid digit found in string" },
         { "write_frames_rgba", { { "dir", "/tmp" }, { "prefix", "f" }, { "start", "0" }, { "count", "1" }, { "width", "2" }, { "height", "2" }, { "pad", "" } },
@@ -163,6 +164,7 @@ TEST(Dispatcher, two_parse_telemetry_calls_at_once_both_answer)
     for (auto& pending : calls) {
         auto answered = pending.get();
         ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->thread_name, "tl-worker");
         EXPECT_EQ(error_of(answered), "io error: No such file or directory (os error 2)");
     }
 }

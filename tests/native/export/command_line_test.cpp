@@ -1,6 +1,7 @@
 #include "export/export_command_line.h"
 #include "export/ffmpeg_locate.h"
 #include "export/ffmpeg_probe.h"
+#include "export/media_probe.h"
 #include "export_test_support.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,25 @@ TEST(FfmpegPath, ignores_a_folder_or_missing_file_and_quotes_launch_failures)
     // A program that fails "-version" still counts as available.
     FfmpegOverride use(write_script(dir.path() / "grumpy", "exit 3\n"));
     EXPECT_EQ(ffmpeg_available(), true);
+}
+
+TEST(StreamLine, rate_comes_from_the_first_piece_that_reads_as_frames_per_second)
+{
+    EXPECT_EQ(video_stream_line("Input #0\n  Stream #0:1: Audio: aac\r\n  Stream #0:0: Video: h264, 59.94 fps, 59.94 tbr\r\n"),
+        std::optional<std::string>("  Stream #0:0: Video: h264, 59.94 fps, 59.94 tbr"));
+    EXPECT_EQ(video_stream_line("Stream #\nVideo: x"), std::nullopt);
+    struct Case {
+        char const* line;
+        std::optional<double> fps;
+    } const cases[] = {
+        { "  Stream #0:0: Video: h264 (High), yuv420p(tv, bt709), 1920x1080, 59.94 fps, 59.94 tbr, 90k tbn", 59.94 },
+        { "  Stream #0:0: Video: h264, 1k fps, 90k tbn", std::nullopt },
+        { "  Stream #0:0: Video: h264, 1k fps, 25 fps", 25.0 },
+        { "  Stream #0:0: Video: h264, 0 fps, 25 fps", std::nullopt },
+        { "  Stream #0:0: Video: h264, +2.5e1 fps", 25.0 },
+        { "  Stream #0:0: Video: h264, . fps, 30 fps", 30.0 },
+        { "  Stream #0:0: Video: h264, 24 tbr", std::nullopt },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(stream_line_fps(c.line), c.fps) << c.line;
 }

@@ -143,7 +143,7 @@ inline std::string shell_output(std::string const& command)
     return out;
 }
 
-inline std::string quoted(std::string const& path)
+inline std::string shell_quoted(std::string const& path)
 {
     std::string out = "'";
     for (char c : path)

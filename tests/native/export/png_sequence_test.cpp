@@ -1,6 +1,7 @@
 #include "export_test_support.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace tl;
 using namespace tl::testing;
@@ -30,10 +31,29 @@ Headers headers(std::string dir, std::string prefix, uint64_t start, uint64_t co
         { "width", std::to_string(w) }, { "height", std::to_string(h) }, { "pad", std::to_string(pad) }, { "lens", lens } };
 }
 
+// Every chunk's CRC, checked with zlib's CRC rather than the encoder's.
+bool chunk_crcs_hold(std::string const& png)
+{
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) | (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        uint32_t length = be32(at);
+        if (at + 12 + length > png.size())
+            return false;
+        auto crc = ::crc32(0, reinterpret_cast<Bytef const*>(png.data() + at + 4), 4 + length);
+        if (crc != be32(at + 8 + length))
+            return false;
+        at += 12 + length;
+    }
+    return at == png.size();
+}
+
 // Decoded by ffmpeg, not by our own code.
 std::string decode_png(std::string const& path)
 {
-    return shell_output("ffmpeg -v error -i " + quoted(path) + " -f rawvideo -pix_fmt rgba - 2>/dev/null");
+    return shell_output("ffmpeg -v error -i " + shell_quoted(path) + " -f rawvideo -pix_fmt rgba - 2>/dev/null");
 }
 
 }
@@ -57,6 +77,7 @@ TEST(PngSequence, writes_numbered_rgba_files_that_decode_to_the_frames)
         EXPECT_EQ(png[25], 6);
         EXPECT_EQ(png.substr(37, 4), "IDAT");
         EXPECT_EQ(png.substr(png.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+        EXPECT_TRUE(chunk_crcs_hold(png)) << path;
     }
 }
 

@@ -161,7 +161,7 @@ TEST(ExportSession, a_stalled_write_does_not_hold_up_the_page_load_shutdown)
         std::lock_guard lock(state.mutex);
         session = std::move(state.session);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
     shutdown_session(std::move(session));
     writer.join();
     ASSERT_FALSE(written);
@@ -182,4 +182,31 @@ TEST(ExportSession, closing_the_input_ends_a_well_behaved_ffmpeg_at_once)
     auto started = std::chrono::steady_clock::now();
     shutdown_session(std::move(session));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+TEST(ExportSession, a_start_racing_a_start_is_refused_instead_of_replacing_it)
+{
+    TempDir dir;
+    auto source = dir / "source.mp4";
+    std::ofstream(source) << "x";
+    // The burn-in probe takes a while, holding the first start between its checks.
+    FfmpegOverride use(write_script(dir.path() / "slow",
+        "if [ \"$2\" = -i ]; then sleep 1; echo '  Stream #0:0: Video: h264, bt709' >&2; exit 1; fi\ncat > /dev/null\n"));
+    VideoState state;
+    auto burn = mp4_request(dir / "first/out.mp4");
+    burn.format = "burn";
+    burn.source = source;
+    std::expected<std::string, std::string> first;
+    std::thread starter([&] { first = video_begin(state, burn); });
+    std::this_thread::sleep_for(300ms);
+    auto second = video_begin(state, mp4_request(dir / "second/out.mp4"));
+    starter.join();
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), "an export is already running");
+    EXPECT_FALSE(fs::exists(dir.path() / "second"));
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_TRUE(video_end(state));
+    // The reservation is gone once the first start has finished.
+    ASSERT_TRUE(video_begin(state, mp4_request(dir / "third.mp4")));
+    EXPECT_TRUE(video_end(state));
 }

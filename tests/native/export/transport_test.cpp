@@ -170,3 +170,26 @@ TEST(FrameTransport, concurrent_batches_are_never_interleaved)
     for (size_t at = 0; at < input.size(); at += 1400000)
         EXPECT_EQ(input.find_first_not_of(input[at], at), at + 1400000 == input.size() ? std::string::npos : at + 1400000);
 }
+
+TEST(FrameTransport, a_refused_write_waits_about_two_seconds_for_a_running_ffmpeg)
+{
+    TempDir dir;
+    // Closes its input but keeps running.
+    FfmpegOverride use(write_script(dir.path() / "deaf", "exec 0<&-\necho 'not listening' >&2\nexec sleep 30\n"));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(dir / "out.mov")));
+    std::this_thread::sleep_for(200ms);
+    auto started = std::chrono::steady_clock::now();
+    auto result = video_write_raw(state, raw_request(std::string(2 << 20, 'z'), {}));
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Broken pipe (os error 32)\nnot listening");
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 2900ms);
+    ExportSessionPtr session;
+    {
+        std::lock_guard lock(state.mutex);
+        session = std::move(state.session);
+    }
+    shutdown_session(std::move(session));
+}

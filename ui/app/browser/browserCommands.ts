@@ -38,7 +38,10 @@ async function browserVideoFps(file: File): Promise<number | null> {
     const track = await input.getPrimaryVideoTrack();
     if (!track) return null;
     const stats = await track.computePacketStats(120);
-    return Number.isFinite(stats.averagePacketRate) ? stats.averagePacketRate : null;
+    return Number.isFinite(stats.averagePacketRate) && stats.averagePacketRate > 0 ? stats.averagePacketRate : null;
+  } catch {
+    // Like the desktop, a file whose rate cannot be found answers null.
+    return null;
   } finally {
     input.dispose();
   }

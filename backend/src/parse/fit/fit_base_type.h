@@ -46,6 +46,27 @@ inline BaseTypeInfo const& base_type_info(uint8_t base_type) { return BASE_TYPES
 
 inline uint64_t read_unsigned(uint8_t const* p, unsigned size, bool big_endian)
 {
+    if (!big_endian) {
+        switch (size) {
+        case 1:
+            return p[0];
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        case 4: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case 8: {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        }
+    }
     uint64_t v = 0;
     if (big_endian) {
         for (unsigned i = 0; i < size; ++i)

@@ -4,43 +4,40 @@
 
 namespace tl::fit {
 
-void repair_first_header(std::vector<uint8_t>& bytes)
+std::optional<uint32_t> repaired_first_data_size(std::span<uint8_t const> bytes)
 {
     size_t length = bytes.size();
     if (length == 0)
-        return;
+        return std::nullopt;
     size_t header_size = bytes[0];
     if (header_size < 12 || header_size + 2 > length)
-        return;
+        return std::nullopt;
     uint64_t data_size = uint64_t(bytes[4]) | uint64_t(bytes[5]) << 8 | uint64_t(bytes[6]) << 16 | uint64_t(bytes[7]) << 24;
     if (data_size + header_size + 2 >= length)
-        return;
+        return std::nullopt;
     uint64_t next = data_size + header_size + 2;
     if (next + 12 <= length) {
         uint8_t const* header = bytes.data() + next;
         if (std::memcmp(header + 8, ".FIT", 4) == 0)
-            return;
+            return std::nullopt;
         // A following file whose signature is damaged still starts with a
         // header size and a protocol version: the first file's size is right,
         // and reading on would turn the next header into records.
         bool header_size_byte = header[0] == 12 || header[0] == 14;
         bool protocol = (header[1] >> 4) == 1 || (header[1] >> 4) == 2;
         if (header_size_byte && protocol)
-            return;
+            return std::nullopt;
     }
-    uint32_t repaired = uint32_t(length - header_size - 2);
-    for (int i = 0; i < 4; ++i)
-        bytes[4 + i] = uint8_t(repaired >> (8 * i));
+    return uint32_t(length - header_size - 2);
 }
 
-ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessageFilter filter)
+ParseResult<void> walk_chain(std::span<uint8_t const> bytes, FitDecoder& decoder, std::function<void(FitDataRecord const&)> const& on_data)
 {
-    FitMessages result;
-    FitDecoder& decoder = *result.decoder;
     size_t decoded = 0;
     size_t offset = 0;
     bool header_expected = true;
     std::optional<size_t> data_end;
+    std::optional<uint32_t> first_data_size = repaired_first_data_size(bytes);
 
     while (offset < bytes.size()) {
         size_t left = bytes.size() - offset;
@@ -55,7 +52,7 @@ ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessage
             }
             header_expected = true;
         }
-        auto object = decoder.next_object(bytes, offset, header_expected);
+        auto object = decoder.next_object(bytes, offset, header_expected, offset == 0 ? first_data_size : std::nullopt);
         if (!object) {
             if (decoded > 0)
                 break;
@@ -68,15 +65,7 @@ ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessage
             break;
         case FitObject::Kind::Data:
             ++decoded;
-            if (!filter || filter(object->data.definition->global)) {
-                auto message = decoder.decode_message(object->data, *result.arena);
-                if (!message) {
-                    if (decoded > 1)
-                        goto done;
-                    return std::unexpected(ParseError::parse("fit", std::move(message.error())));
-                }
-                result.messages.push_back(*message);
-            }
+            on_data(object->data);
             break;
         case FitObject::Kind::Crc:
             decoder.reset_decoder();
@@ -87,7 +76,18 @@ ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessage
         }
         offset = object->next;
     }
-done:
+    return {};
+}
+
+ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessageFilter filter)
+{
+    FitMessages result;
+    auto walked = walk_chain(bytes, *result.decoder, [&](FitDataRecord const& record) {
+        if (!filter || filter(record.definition->global))
+            result.messages.push_back(result.decoder->decode_message(record, *result.arena));
+    });
+    if (!walked)
+        return std::unexpected(walked.error());
     return result;
 }
 

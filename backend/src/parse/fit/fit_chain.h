@@ -22,12 +22,16 @@ struct FitMessages {
 // walked over (definitions, time stamps and developer descriptions still count).
 using FitMessageFilter = bool (*)(uint16_t global);
 
-// The data size of the first header, repaired so that a file that declares
-// too little data is read to its end (unless a chained file follows).
-void repair_first_header(std::vector<uint8_t>& bytes);
+// The data size the first header should have declared, when it declares too
+// little: the file is then read to its end (unless a chained file follows).
+std::optional<uint32_t> repaired_first_data_size(std::span<uint8_t const> bytes);
 
-// Walks every FIT file of a chain; damage after the first data message ends
-// the walk and keeps what was decoded.
+// Walks every FIT file of a chain, the first header repaired, handing each
+// data message to `on_data`; damage after the first data message ends the
+// walk and keeps what was handed over.
+ParseResult<void> walk_chain(std::span<uint8_t const> bytes, FitDecoder&, std::function<void(FitDataRecord const&)> const& on_data);
+
+// Every data message of the chain (or those the filter wants), decoded.
 ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessageFilter filter = nullptr);
 
 }

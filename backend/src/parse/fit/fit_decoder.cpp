@@ -68,13 +68,6 @@ private:
     unsigned m_bit = 0;
 };
 
-struct RawField {
-    ProfileField const* profile;
-    uint8_t base_type;
-    uint32_t raw_begin;
-    uint32_t raw_count;
-};
-
 // The value of one raw number under a profile type, scale and offset; none
 // when the result is no usable value.
 FitValue convert(uint64_t raw, BaseTypeInfo const& info, ProfileType const& type, double scale, double offset)
@@ -100,6 +93,22 @@ FitValue convert(uint64_t raw, BaseTypeInfo const& info, ProfileType const& type
     return FitValue::unsigned_integer(raw);
 }
 
+// The component that accumulates into a field, whose units a full value of
+// that field is kept in.
+ProfileComponent const* accumulating_component(ProfileMessage const& message, uint8_t field)
+{
+    for (auto const& other : fields_of(message)) {
+        for (auto const& c : components_of(other))
+            if (c.field == field && c.accumulate)
+                return &c;
+        for (auto const& sub : sub_fields_of(other))
+            for (auto const& c : components_of(sub))
+                if (c.field == field && c.accumulate)
+                    return &c;
+    }
+    return nullptr;
+}
+
 bool is_invalid(uint64_t raw, BaseTypeInfo const& info)
 {
     if (raw == info.invalid)
@@ -109,7 +118,8 @@ bool is_invalid(uint64_t raw, BaseTypeInfo const& info)
 
 }
 
-std::expected<FitObject, std::string> FitDecoder::next_object(std::span<uint8_t const> bytes, size_t offset, bool header_expected)
+std::expected<FitObject, std::string> FitDecoder::next_object(std::span<uint8_t const> bytes, size_t offset, bool header_expected,
+    std::optional<uint32_t> data_size)
 {
     size_t left = offset < bytes.size() ? bytes.size() - offset : 0;
     uint8_t const* p = bytes.data() + offset;
@@ -127,7 +137,7 @@ std::expected<FitObject, std::string> FitDecoder::next_object(std::span<uint8_t 
             return std::unexpected("parser error: 'Tag' at position: " + hex(offset + 8));
         FitObject object { FitObject::Kind::Header };
         object.header_size = header_size;
-        object.data_size = uint32_t(read_unsigned(p + 4, 4, false));
+        object.data_size = data_size.value_or(uint32_t(read_unsigned(p + 4, 4, false)));
         object.next = offset + header_size;
         m_data_end = offset + header_size + size_t(object.data_size);
         return object;
@@ -193,12 +203,19 @@ std::expected<FitObject, std::string> FitDecoder::read_definition(std::span<uint
     if (left < need)
         return std::unexpected(requires_more(need - left));
     definition.fields.reserve(field_count);
-    uint16_t content_offset = 0;
+    uint32_t content_offset = 0;
     for (size_t i = 0; i < field_count; ++i) {
         uint8_t const* f = p + 6 + 3 * i;
         FitFieldDefinition field { f[0], f[1], f[2], content_offset, nullptr };
-        if (definition.profile)
+        uint8_t value_size = base_type_info(field.base_type).size;
+        field.count = field.size % value_size == 0 ? uint8_t(field.size / value_size) : 0;
+        if (definition.profile) {
             field.profile = find_field(*definition.profile, field.number);
+            if (field.profile)
+                field.type = &type_at(field.profile->type);
+            if (field.profile && field.profile->accumulated)
+                field.accumulate_seed = accumulating_component(*definition.profile, field.number);
+        }
         if (field.number == FIELD_TIMESTAMP && field.size == 4 && base_type_info(field.base_type).size == 4)
             definition.timestamp_offset = content_offset;
         content_offset += field.size;
@@ -299,7 +316,7 @@ void FitDecoder::reset_decoder()
     m_data_end = 0;
 }
 
-std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord const& record, FitArena& arena)
+FitMessage FitDecoder::decode_message(FitDataRecord const& record, FitArena& arena)
 {
     FitDefinition const& definition = *record.definition;
     ProfileMessage const* profile = definition.profile;
@@ -308,40 +325,49 @@ std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord 
     if (profile)
         message.name = profile->name;
 
-    std::vector<FitField> out;
-    out.reserve(definition.fields.size() + definition.developer_fields.size() + 4);
-    std::vector<uint64_t> raws;
-    std::vector<RawField> raw_fields;
-    std::vector<FitValue> items;
+    Scratch& s = m_scratch;
+    s.out.clear();
+    s.raws.clear();
+    s.raw_fields.clear();
+    s.queue.clear();
+    s.expanded.clear();
 
     if (record.compressed_timestamp)
-        out.push_back({ "timestamp", "s", FitValue::timestamp(int64_t(*record.compressed_timestamp) + FIT_EPOCH_UNIX) });
+        s.out.push_back({ "timestamp", "s", FitValue::timestamp(int64_t(*record.compressed_timestamp) + FIT_EPOCH_UNIX) });
 
     // Values of a field under a profile type; an array only when it holds several.
-    auto make_value = [&](std::span<uint64_t const> field_raws, BaseTypeInfo const& info, uint8_t base_type, ProfileType const& type,
+    auto make_value = [&](uint32_t begin, uint32_t count, uint8_t base_type, ProfileType const& type,
                           double scale, double offset) -> std::optional<FitValue> {
+        auto const& info = base_type_info(base_type);
+        if (count == 1) {
+            uint64_t raw = s.raws[begin];
+            if (is_invalid(raw, info))
+                return std::nullopt;
+            return convert(raw, info, type, scale, offset);
+        }
         // A byte array is invalid only as a whole: its single bytes are data.
-        bool whole = base_type_number(base_type) == BASE_TYPE_BYTE && field_raws.size() > 1;
-        items.clear();
+        bool whole = base_type_number(base_type) == BASE_TYPE_BYTE;
+        s.items.clear();
         bool any_valid = false;
-        for (uint64_t raw : field_raws) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint64_t raw = s.raws[begin + i];
             bool invalid = is_invalid(raw, info);
             any_valid |= !invalid;
             if (!invalid || whole)
-                items.push_back(convert(raw, info, type, scale, offset));
+                s.items.push_back(convert(raw, info, type, scale, offset));
         }
-        if (!any_valid || items.empty())
+        if (!any_valid || s.items.empty())
             return std::nullopt;
-        if (items.size() == 1)
-            return items[0];
-        return FitValue::array(arena.copy(std::span<FitValue const>(items)));
+        if (s.items.size() == 1)
+            return s.items[0];
+        return FitValue::array(arena.copy(std::span<FitValue const>(s.items)));
     };
 
     auto read_raws = [&](std::span<uint8_t const> bytes, BaseTypeInfo const& info) -> std::pair<uint32_t, uint32_t> {
-        uint32_t begin = uint32_t(raws.size());
+        uint32_t begin = uint32_t(s.raws.size());
         uint32_t count = uint32_t(bytes.size() / info.size);
         for (uint32_t i = 0; i < count; ++i)
-            raws.push_back(read_unsigned(bytes.data() + i * info.size, info.size, definition.big_endian));
+            s.raws.push_back(read_unsigned(bytes.data() + i * info.size, info.size, definition.big_endian));
         return { begin, count };
     };
 
@@ -349,56 +375,45 @@ std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord 
         ProfileField const* pf = field.profile;
         if (!pf)
             continue;
-        auto const& info = base_type_info(field.base_type);
-        auto bytes = record.content.subspan(field.offset, field.size);
-        if (bytes.empty() || bytes.size() % info.size != 0)
+        if (field.count == 0)
             continue;
+        auto const& info = base_type_info(field.base_type);
+        uint8_t const* bytes = record.content.data() + field.offset;
         if (info.is_string) {
-            auto text = first_text(bytes);
+            auto text = first_text({ bytes, field.size });
             if (!text.empty())
-                out.push_back({ pf->name, pf->units, FitValue::string(store_text(text, arena)) });
+                s.out.push_back({ pf->name, pf->units, FitValue::string(store_text(text, arena)) });
             continue;
         }
-        auto [begin, count] = read_raws(bytes, info);
-        raw_fields.push_back({ pf, field.base_type, begin, count });
-        auto value = make_value(std::span(raws).subspan(begin, count), info, field.base_type, type_at(pf->type), pf->scale, pf->offset);
+        uint32_t begin = uint32_t(s.raws.size());
+        uint32_t count = field.count;
+        for (uint32_t i = 0; i < count; ++i)
+            s.raws.push_back(read_unsigned(bytes + i * info.size, info.size, definition.big_endian));
+        s.raw_fields.push_back({ pf, field.base_type, begin, count });
+        auto value = make_value(begin, count, field.base_type, *field.type, pf->scale, pf->offset);
         if (!value)
             continue;
-        out.push_back({ pf->name, pf->units, *value });
-        if (pf->accumulated && profile) {
+        s.out.push_back({ pf->name, pf->units, *value });
+        if (field.accumulate_seed) {
             // Later compressed values continue from this full value, in the
             // units of the component that accumulates into it.
-            for (auto const& other : fields_of(*profile)) {
-                for (auto const& c : components_of(other)) {
-                    if (c.field != pf->num || !c.accumulate)
-                        continue;
-                    double last = raw_to_double(raws[begin + count - 1], info) / pf->scale - pf->offset;
-                    double seed = std::round((last + c.offset) * c.scale);
-                    if (seed >= 0)
-                        seed_accumulator(definition.global, pf->num, uint64_t(seed));
-                    goto seeded;
-                }
-            }
-        seeded:;
+            auto const* c = field.accumulate_seed;
+            double last = raw_to_double(s.raws[begin + count - 1], info) / pf->scale - pf->offset;
+            double seed = std::round((last + c->offset) * c->scale);
+            if (seed >= 0 && seed < 18446744073709551616.0)
+                seed_accumulator(definition.global, pf->num, uint64_t(seed));
         }
     }
 
     if (profile) {
-        // Expansion work: raw values of some base type and the components to cut them into.
-        struct Expansion {
-            std::vector<uint64_t> raws;
-            uint8_t base_type;
-            std::span<ProfileComponent const> components;
-        };
-        std::vector<Expansion> queue;
-
-        for (auto const& rf : raw_fields) {
-            std::span<uint64_t const> field_raws(raws.data() + rf.raw_begin, rf.raw_count);
+        for (auto const& rf : s.raw_fields) {
+            if (rf.profile->sub_field_count == 0 && rf.profile->component_count == 0)
+                continue;
             for (auto const& sub : sub_fields_of(*rf.profile)) {
                 bool matches = false;
                 for (auto const& map : maps_of(sub)) {
-                    for (auto const& ref : raw_fields) {
-                        if (ref.profile->num == map.field && ref.raw_count > 0 && raws[ref.raw_begin] == map.value) {
+                    for (auto const& ref : s.raw_fields) {
+                        if (ref.profile->num == map.field && ref.raw_count > 0 && s.raws[ref.raw_begin] == map.value) {
                             matches = true;
                             break;
                         }
@@ -408,29 +423,28 @@ std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord 
                 }
                 if (!matches)
                     continue;
-                auto const& info = base_type_info(rf.base_type);
-                if (auto value = make_value(field_raws, info, rf.base_type, type_at(sub.type), sub.scale, sub.offset))
-                    out.push_back({ sub.name, sub.units, *value });
+                if (auto value = make_value(rf.raw_begin, rf.raw_count, rf.base_type, type_at(sub.type), sub.scale, sub.offset))
+                    s.out.push_back({ sub.name, sub.units, *value });
                 if (sub.component_count)
-                    queue.push_back({ { field_raws.begin(), field_raws.end() }, rf.base_type, components_of(sub) });
+                    s.queue.push_back({ rf.raw_begin, rf.raw_count, rf.base_type, components_of(sub) });
             }
             if (rf.profile->component_count)
-                queue.push_back({ { field_raws.begin(), field_raws.end() }, rf.base_type, components_of(*rf.profile) });
+                s.queue.push_back({ rf.raw_begin, rf.raw_count, rf.base_type, components_of(*rf.profile) });
         }
 
-        struct Expanded {
-            ProfileField const* target;
-            std::vector<FitValue> values;
-        };
-        std::vector<Expanded> expanded;
         // Components may expand into fields that have components themselves;
         // the profile's chains are short, a bound keeps a bad table finite.
-        for (size_t q = 0; q < queue.size() && q < 64; ++q) {
-            Expansion work = std::move(queue[q]);
+        for (size_t q = 0; q < s.queue.size() && q < 64; ++q) {
+            Scratch::Expansion work = s.queue[q];
             auto const& info = base_type_info(work.base_type);
-            if (std::all_of(work.raws.begin(), work.raws.end(), [&](uint64_t r) { return is_invalid(r, info); }))
+            std::span<uint64_t const> work_raws(s.raws.data() + work.raw_begin, work.raw_count);
+            if (std::all_of(work_raws.begin(), work_raws.end(), [&](uint64_t r) { return is_invalid(r, info); }))
                 continue;
-            BitReader bits(work.raws, info.size * 8);
+            // Copied: the queue below may grow the raw values.
+            uint64_t local[16];
+            size_t n = std::min<size_t>(work_raws.size(), 16);
+            std::copy_n(work_raws.begin(), n, local);
+            BitReader bits(std::span<uint64_t const>(local, n), info.size * 8);
             for (auto const& c : work.components) {
                 if (bits.available() < c.bits)
                     break;
@@ -443,39 +457,49 @@ std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord 
                 double value = double(v) / c.scale - c.offset;
                 auto const& target_info = base_type_info(target->base_type);
                 double target_raw = std::round((value + target->offset) * target->scale);
-                if (target_raw < 0 || target_raw >= 18446744073709551616.0)
+                if (!(target_raw >= 0 && target_raw < 18446744073709551616.0))
                     continue;
                 uint64_t raw = uint64_t(target_raw);
-                auto slot = std::find_if(expanded.begin(), expanded.end(), [&](Expanded const& e) { return e.target == target; });
-                if (slot == expanded.end()) {
-                    expanded.push_back({ target, {} });
-                    slot = expanded.end() - 1;
+                if (!(target_info.size < 8 && raw == target_info.invalid)) {
+                    auto const& type = type_at(target->type);
+                    FitValue out_value;
+                    if (type.kind == ProfileTypeKind::Named || type.kind == ProfileTypeKind::DateTime)
+                        out_value = convert(raw, target_info, type, 1.0, 0.0);
+                    else if (c.scale == 1.0 && c.offset == 0.0)
+                        out_value = FitValue::unsigned_integer(v);
+                    else
+                        out_value = FitValue::floating(value);
+                    s.expanded.push_back({ target, out_value });
+                    if (target->component_count) {
+                        s.raws.push_back(raw);
+                        s.queue.push_back({ uint32_t(s.raws.size() - 1), 1, target->base_type, components_of(*target) });
+                    }
                 }
-                if (target_info.size < 8 && raw == target_info.invalid)
-                    continue;
-                auto const& type = type_at(target->type);
-                if (type.kind == ProfileTypeKind::Named || type.kind == ProfileTypeKind::DateTime)
-                    slot->values.push_back(convert(raw, target_info, type, 1.0, 0.0));
-                else if (c.scale == 1.0 && c.offset == 0.0)
-                    slot->values.push_back(FitValue::unsigned_integer(v));
-                else
-                    slot->values.push_back(FitValue::floating(value));
-                if (target->component_count)
-                    queue.push_back({ { raw }, target->base_type, components_of(*target) });
                 if (bits.available() == 0)
                     break;
             }
         }
-        for (auto const& e : expanded) {
-            // A field the message carries itself keeps its own, finer value.
-            bool carried = std::any_of(raw_fields.begin(), raw_fields.end(), [&](RawField const& rf) { return rf.profile == e.target; })
-                && std::any_of(out.begin(), out.end(), [&](FitField const& f) { return f.name == e.target->name; });
-            if (e.values.empty() || carried)
+        // Gather the values of each expanded field in order of first appearance.
+        for (size_t i = 0; i < s.expanded.size(); ++i) {
+            ProfileField const* target = s.expanded[i].target;
+            if (!target)
                 continue;
-            FitValue value = e.target->array && e.values.size() > 1
-                ? FitValue::array(arena.copy(std::span<FitValue const>(e.values)))
-                : e.values[0];
-            out.push_back({ e.target->name, e.target->units, value });
+            // A field the message carries itself keeps its own, finer value.
+            bool carried = std::any_of(s.out.begin(), s.out.end(), [&](FitField const& f) { return f.name == target->name; })
+                && std::any_of(s.raw_fields.begin(), s.raw_fields.end(), [&](RawField const& rf) { return rf.profile == target; });
+            s.items.clear();
+            for (size_t k = i; k < s.expanded.size(); ++k) {
+                if (s.expanded[k].target == target) {
+                    s.items.push_back(s.expanded[k].value);
+                    s.expanded[k].target = nullptr;
+                }
+            }
+            if (carried)
+                continue;
+            FitValue value = target->array && s.items.size() > 1
+                ? FitValue::array(arena.copy(std::span<FitValue const>(s.items)))
+                : s.items[0];
+            s.out.push_back({ target->name, target->units, value });
         }
     }
 
@@ -493,15 +517,15 @@ std::expected<FitMessage, std::string> FitDecoder::decode_message(FitDataRecord 
         if (info.is_string) {
             auto text = first_text(bytes);
             if (!text.empty())
-                out.push_back({ described->name, described->units, FitValue::string(store_text(text, arena)) });
+                s.out.push_back({ described->name, described->units, FitValue::string(store_text(text, arena)) });
             continue;
         }
         auto [begin, count] = read_raws(bytes, info);
-        if (auto value = make_value(std::span(raws).subspan(begin, count), info, described->base_type, type_at(0), 1.0, 0.0))
-            out.push_back({ described->name, described->units, *value });
+        if (auto value = make_value(begin, count, described->base_type, type_at(0), 1.0, 0.0))
+            s.out.push_back({ described->name, described->units, *value });
     }
 
-    message.fields = arena.copy(std::span<FitField const>(out));
+    message.fields = arena.copy(std::span<FitField const>(s.out));
     return message;
 }
 

@@ -29,7 +29,7 @@ struct ProfileTypeValue {
     std::string_view name;
 };
 
-// One piece of a composite field: `bits` bits, little end first, that expand
+// A component of a composite field: `bits` bits, little end first, that expand
 // into field `field` of the same message.
 struct ProfileComponent {
     uint8_t field;

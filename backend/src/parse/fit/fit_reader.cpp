@@ -1,6 +1,8 @@
 #include "parse/fit/fit_activity.h"
 #include "parse/fit/fit_chain.h"
+#include "parse/fit/fit_decoder.h"
 #include "parse/fit/fit_rows.h"
+#include "parse/fit/fit_text.h"
 #include "parse/readers.h"
 
 #include <vector>
@@ -9,35 +11,16 @@ namespace tl {
 
 namespace {
 
-bool wanted_message(uint16_t global)
+bool structure_message(uint16_t global)
 {
     using namespace fit;
-    return global == MESG_RECORD || global == MESG_SESSION || global == MESG_LAP || global == MESG_LENGTH
-        || global == MESG_HR || global == MESG_SPORT;
-}
-
-bool valid_utf8(std::string const& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = uint8_t(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((uint8_t(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        if (n == 2 && c < 0xC2)
-            return false;
-        i += n;
-    }
-    return true;
+    return global == MESG_SESSION || global == MESG_LAP || global == MESG_LENGTH || global == MESG_HR || global == MESG_SPORT;
 }
 
 std::string track_name(std::filesystem::path const& path)
 {
     std::string file = path.filename().string();
-    if (file.empty() || !valid_utf8(file))
+    if (file.empty() || !fit::is_valid_utf8(file))
         return "FIT activity";
     if (file == "..")
         return file;
@@ -51,14 +34,29 @@ std::string track_name(std::filesystem::path const& path)
 
 ParseResult<Track> parse_fit(std::filesystem::path const& path, std::string_view bytes)
 {
-    std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-    fit::repair_first_header(copy);
-    auto decoded = fit::decode_chain(copy, wanted_message);
-    if (!decoded)
-        return std::unexpected(decoded.error());
-    std::span<fit::FitMessage const> messages = decoded->messages;
+    // Records become rows as they come, through a scratch arena; the few
+    // messages of the activity's structure are kept for the steps below.
+    fit::FitDecoder decoder;
+    fit::FitArena kept;
+    fit::FitArena scratch;
+    std::vector<fit::FitMessage> structure;
+    fit::RowBuilder row_builder(bytes.size());
+    auto walked = fit::walk_chain(std::span(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size()), decoder,
+        [&](fit::FitDataRecord const& record) {
+            uint16_t global = record.definition->global;
+            if (global == fit::MESG_RECORD) {
+                row_builder.add(decoder.decode_message(record, scratch));
+                scratch.reset();
+            } else if (structure_message(global)) {
+                structure.push_back(decoder.decode_message(record, kept));
+                row_builder.add(structure.back());
+            }
+        });
+    if (!walked)
+        return std::unexpected(walked.error());
+    std::span<fit::FitMessage const> messages = structure;
 
-    auto rows = fit::build_rows(messages);
+    auto rows = row_builder.finish();
     if (rows.empty())
         return std::unexpected(ParseError::no_telemetry("FIT file has no Record messages"));
     bool absolute = fit::drop_relative_rows(rows);

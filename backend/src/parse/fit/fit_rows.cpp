@@ -57,6 +57,13 @@ void read_record(FitMessage const& message, FitRow& row)
     for (auto const& field : message.fields) {
         std::string_view name = field.name;
         FitValue const& value = field.value;
+        // Most fields of a record are none of the ones below.
+        switch (name.empty() ? 0 : name[0] | 0x20) {
+        case 'a': case 'c': case 'd': case 'e': case 'f': case 'h': case 'p': case 's': case 't':
+            break;
+        default:
+            continue;
+        }
         if (name == "timestamp") {
             if (auto seconds = unix_seconds(value))
                 row.timestamp = *seconds;
@@ -108,26 +115,33 @@ bool is_foot_sport(FitValue const& value)
     return value.kind == FitValueKind::Text && (text == "running" || text == "walking" || text == "hiking");
 }
 
+void RowBuilder::add(FitMessage const& message)
+{
+    if (message.global == MESG_SPORT) {
+        m_foot_sport = sport_message_flag(message);
+        if (!m_seen_sport) {
+            m_seen_sport = true;
+            for (auto& row : m_rows)
+                row.foot_sport = m_foot_sport;
+        }
+    } else if (message.global == MESG_RECORD) {
+        FitRow& row = m_rows.emplace_back();
+        row.foot_sport = m_foot_sport;
+        read_record(message, row);
+    }
+}
+
+std::vector<FitRow> RowBuilder::finish()
+{
+    return std::move(m_rows);
+}
+
 std::vector<FitRow> build_rows(std::span<FitMessage const> messages)
 {
-    bool foot_sport = false;
-    for (auto const& message : messages) {
-        if (message.global == MESG_SPORT) {
-            foot_sport = sport_message_flag(message);
-            break;
-        }
-    }
-    std::vector<FitRow> rows;
-    for (auto const& message : messages) {
-        if (message.global == MESG_SPORT) {
-            foot_sport = sport_message_flag(message);
-        } else if (message.global == MESG_RECORD) {
-            FitRow& row = rows.emplace_back();
-            row.foot_sport = foot_sport;
-            read_record(message, row);
-        }
-    }
-    return rows;
+    RowBuilder builder;
+    for (auto const& message : messages)
+        builder.add(message);
+    return builder.finish();
 }
 
 bool drop_relative_rows(std::vector<FitRow>& rows)

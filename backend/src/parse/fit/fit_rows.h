@@ -41,8 +41,24 @@ struct FitRow {
 
 bool is_foot_sport(FitValue const&);
 
-// One row per `record` message, in file order, each with the foot-sport
-// flag of the `sport` message current at that point.
+// Builds one row per `record` message, in file order, each with the
+// foot-sport flag of the `sport` message current at that point (records
+// before the first `sport` message take its flag).
+class RowBuilder {
+public:
+    RowBuilder() = default;
+    // Room for the rows of a typical file of that size (a record takes 16
+    // bytes or more), so that the rows are not moved while they grow.
+    explicit RowBuilder(size_t file_size) { m_rows.reserve(file_size / 32); }
+    void add(FitMessage const&);
+    std::vector<FitRow> finish();
+
+private:
+    std::vector<FitRow> m_rows;
+    bool m_foot_sport = false;
+    bool m_seen_sport = false;
+};
+
 std::vector<FitRow> build_rows(std::span<FitMessage const>);
 
 // Drops device-relative rows when the file also has absolute times; true

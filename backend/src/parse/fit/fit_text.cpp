@@ -51,7 +51,10 @@ size_t sequence_length(std::string_view s, size_t i)
 
 }
 
-std::string_view store_text(std::string_view text, FitArena& arena)
+namespace {
+
+// Bytes of the valid UTF-8 prefix.
+size_t valid_prefix(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size()) {
@@ -60,6 +63,19 @@ std::string_view store_text(std::string_view text, FitArena& arena)
             break;
         i += n;
     }
+    return i;
+}
+
+}
+
+bool is_valid_utf8(std::string_view text)
+{
+    return valid_prefix(text) == text.size();
+}
+
+std::string_view store_text(std::string_view text, FitArena& arena)
+{
+    size_t i = valid_prefix(text);
     if (i == text.size())
         return arena.copy(text);
     std::string fixed(text.substr(0, i));

@@ -4,27 +4,6 @@
 
 namespace tl::fit {
 
-std::optional<double> numeric_value(FitValue const& value)
-{
-    switch (value.kind) {
-    case FitValueKind::Signed:
-        return double(value.i);
-    case FitValueKind::Unsigned:
-        return double(value.u);
-    case FitValueKind::Float:
-        return value.f;
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<int64_t> unix_seconds(FitValue const& value)
-{
-    if (value.kind != FitValueKind::Timestamp)
-        return std::nullopt;
-    return value.i;
-}
-
 std::string_view FitArena::copy(std::string_view text)
 {
     if (text.empty())
@@ -34,6 +13,15 @@ std::string_view FitArena::copy(std::string_view text)
     return { p, text.size() };
 }
 
+void FitArena::reset()
+{
+    if (m_blocks.empty())
+        return;
+    m_blocks.resize(1);
+    m_cursor = m_blocks.front().get();
+    m_left = m_first_size;
+}
+
 void* FitArena::allocate_bytes(size_t size, size_t align)
 {
     constexpr size_t block_size = 64 * 1024;
@@ -41,6 +29,8 @@ void* FitArena::allocate_bytes(size_t size, size_t align)
     if (!m_cursor || pad + size > m_left) {
         size_t want = std::max(block_size, size + align);
         m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(want));
+        if (m_blocks.size() == 1)
+            m_first_size = want;
         m_cursor = m_blocks.back().get();
         m_left = want;
         pad = (align - reinterpret_cast<uintptr_t>(m_cursor) % align) % align;

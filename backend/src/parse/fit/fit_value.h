@@ -63,9 +63,27 @@ struct FitMessage {
 };
 
 // An integer or float as a 64-bit float; texts, time stamps and arrays are no number.
-std::optional<double> numeric_value(FitValue const&);
+inline std::optional<double> numeric_value(FitValue const& value)
+{
+    switch (value.kind) {
+    case FitValueKind::Signed:
+        return double(value.i);
+    case FitValueKind::Unsigned:
+        return double(value.u);
+    case FitValueKind::Float:
+        return value.f;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Whole seconds of a time stamp since 1970-01-01T00:00:00Z.
-std::optional<int64_t> unix_seconds(FitValue const&);
+inline std::optional<int64_t> unix_seconds(FitValue const& value)
+{
+    if (value.kind != FitValueKind::Timestamp)
+        return std::nullopt;
+    return value.i;
+}
 
 // Bump allocator for trivially destructible data; freed as a whole.
 class FitArena {
@@ -78,6 +96,8 @@ public:
         return static_cast<T*>(p);
     }
     std::string_view copy(std::string_view text);
+    // Forgets everything allocated, keeping the first block for reuse.
+    void reset();
     template<typename T>
     std::span<T const> copy(std::span<T const> items)
     {
@@ -94,6 +114,7 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     std::byte* m_cursor = nullptr;
     size_t m_left = 0;
+    size_t m_first_size = 0;
 };
 
 }

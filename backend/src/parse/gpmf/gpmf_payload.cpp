@@ -208,7 +208,6 @@ void decode_imu_triplets(GpmfRecord const& record, std::vector<double> const& sc
     if (record.struct_size != 6 || record.repeat == 0)
         return;
     double const scale = scales.empty() || scales[0] == 0 ? 1.0 : scales[0];
-    target.reserve(target.size() + record.repeat);
     for (size_t i = 0; i < record.repeat; ++i) {
         uint8_t const* entry = record.data.data() + i * 6;
         double const stored[3] = { double(be_i16(entry)), double(be_i16(entry + 2)), double(be_i16(entry + 4)) };

@@ -27,7 +27,8 @@ bool is_foot_sport(std::optional<std::string> const& type)
 
 ParseResult<Track> parse_gpx(std::filesystem::path const& path, std::string_view bytes)
 {
-    auto stripped = strip_xml_comments(bytes);
+    std::string storage;
+    auto stripped = strip_xml_comments(bytes, storage);
     if (xml_nesting_depth(stripped) > MAX_GPX_DEPTH)
         return std::unexpected(ParseError::parse("gpx", "GPX nested too deeply"));
 

@@ -6,6 +6,14 @@
 
 namespace tl::gpx {
 
+std::string_view strip_xml_comments(std::string_view text, std::string& storage)
+{
+    if (text.find("<!--") == std::string_view::npos)
+        return text;
+    storage = strip_xml_comments(text);
+    return storage;
+}
+
 std::string strip_xml_comments(std::string_view text)
 {
     std::string out;
@@ -106,21 +114,29 @@ void drop_encoding_declaration(std::string& text)
 }
 
 // The parser takes longitudes in [-180, 180); 180 names the same meridian as -180.
+// Each pass copies once, so a file with many hits stays linear.
 void wrap_longitude_180(std::string& text)
 {
+    std::string out;
+    size_t copied = 0;
     size_t pos = 0;
     while ((pos = text.find("lon=\"", pos)) != std::string::npos) {
         size_t begin = pos + 5;
         size_t close = text.find('"', begin);
         if (close == std::string::npos)
-            return;
+            break;
         auto value = text::read_decimal(text::trim(std::string_view(text).substr(begin, close - begin)));
         if (value && *value == 180) {
-            text.replace(begin, close - begin, "-180");
-            close = begin + 4;
+            out.append(text, copied, begin - copied);
+            out.append("-180");
+            copied = close;
         }
         pos = close + 1;
     }
+    if (copied == 0)
+        return;
+    out.append(text, copied);
+    text = std::move(out);
 }
 
 bool opens_element(std::string_view text, size_t at, std::string_view name)
@@ -138,23 +154,34 @@ void remove_elements(std::string& text, std::string_view name)
 {
     std::string opening = "<" + std::string(name);
     std::string closing = "</" + std::string(name) + ">";
+    std::string out;
+    size_t copied = 0;
     size_t pos = 0;
+    bool removed = false;
     while ((pos = text.find(opening, pos)) != std::string::npos) {
         if (!opens_element(text, pos, name)) {
             pos += 1;
             continue;
         }
         size_t tag_end = text.find('>', pos);
+        size_t resume;
         if (tag_end != std::string::npos && text[tag_end - 1] == '/') {
             // A self-closing element has nothing after it to remove.
-            text.erase(pos, tag_end + 1 - pos);
-            continue;
+            resume = tag_end + 1;
+        } else {
+            size_t close = text.find(closing, pos);
+            if (close == std::string::npos)
+                break;
+            resume = close + closing.size();
         }
-        size_t close = text.find(closing, pos);
-        if (close == std::string::npos)
-            return;
-        text.erase(pos, close + closing.size() - pos);
+        out.append(text, copied, pos - copied);
+        copied = pos = resume;
+        removed = true;
     }
+    if (!removed)
+        return;
+    out.append(text, copied);
+    text = std::move(out);
 }
 
 constexpr std::string_view GPX10_POINT_CHILDREN[] = { "course", "magvar", "url", "urlname", "speed" };

@@ -10,7 +10,9 @@ namespace tl::gpx {
 
 inline constexpr size_t MAX_GPX_DEPTH = 256;
 
-// The input itself (as a copy) when it holds no comment opening.
+// The text without comments, in `storage` when anything was removed;
+// otherwise the input itself.
+std::string_view strip_xml_comments(std::string_view text, std::string& storage);
 std::string strip_xml_comments(std::string_view text);
 
 size_t xml_nesting_depth(std::string_view text);

@@ -25,19 +25,33 @@ bool digits(std::string_view s, size_t at, size_t count, int& value)
 std::optional<Instant> parse_gpx_time(std::string_view s)
 {
     s = text::trim(s);
+    // Extended (2023-05-01T10:00:00) or basic (20230501T100000) form.
+    bool basic = s.size() > 8 && text::is_digit(s[4]);
+    size_t date_len = basic ? 8 : 10;
     int year, month, day, hour, minute, second = 0;
-    if (!digits(s, 0, 4, year) || s.size() < 16 || s[4] != '-' || !digits(s, 5, 2, month) || s[7] != '-'
-        || !digits(s, 8, 2, day))
+    bool date_ok = basic ? digits(s, 0, 4, year) && digits(s, 4, 2, month) && digits(s, 6, 2, day)
+                         : digits(s, 0, 4, year) && s.size() > 7 && s[4] == '-' && digits(s, 5, 2, month)
+            && s[7] == '-' && digits(s, 8, 2, day);
+    if (!date_ok || s.size() <= date_len + 4)
         return std::nullopt;
-    if (s[10] != 'T' && s[10] != 't' && s[10] != ' ')
+    char sep = s[date_len];
+    if (sep != 'T' && sep != 't' && sep != ' ')
         return std::nullopt;
-    if (!digits(s, 11, 2, hour) || s[13] != ':' || !digits(s, 14, 2, minute))
+    size_t at = date_len + 1;
+    if (!digits(s, at, 2, hour))
         return std::nullopt;
-    size_t at = 16;
-    if (at < s.size() && s[at] == ':') {
-        if (!digits(s, 17, 2, second))
+    at += 2;
+    if (!basic && (at >= s.size() || s[at++] != ':'))
+        return std::nullopt;
+    if (!digits(s, at, 2, minute))
+        return std::nullopt;
+    at += 2;
+    if (basic ? at + 1 < s.size() && text::is_digit(s[at]) : at < s.size() && s[at] == ':') {
+        if (!basic)
+            ++at;
+        if (!digits(s, at, 2, second))
             return std::nullopt;
-        at = 19;
+        at += 2;
     }
     std::chrono::year_month_day date { std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
         std::chrono::day(static_cast<unsigned>(day)) };

@@ -103,7 +103,9 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
 {
     auto text_view = text::strip_bom(bytes);
     std::optional<std::string> section;
-    std::optional<double> date_base;
+    // Unix seconds of the file's date at 00:00 UTC, when it has one.
+    double date_base = 0;
+    bool dated = false;
     std::vector<std::string> names;
     std::vector<std::string_view> data_lines;
     std::optional<StartLine> start_line;
@@ -118,10 +120,13 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         if (line.empty())
             continue;
         if (line.size() >= 15 && line.starts_with("File created on")) {
-            date_base.reset();
+            dated = false;
             for_each_token(line, [&](std::string_view token) {
-                date_base = date_token(token);
-                return !date_base;
+                if (auto date = date_token(token)) {
+                    date_base = *date;
+                    dated = true;
+                }
+                return !dated;
             });
             continue;
         }
@@ -196,6 +201,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
     std::vector<std::string_view> tokens;
     tokens.reserve(columns.size() + 1);
     double day_offset = 0;
+    double base = dated ? date_base : 0.0;
     std::optional<double> previous;
     for (auto line : data_lines) {
         tokens.clear();
@@ -219,7 +225,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         if (previous && *time + 43'200 < *previous)
             day_offset += 86'400;
         previous = *time;
-        row.t = *time + day_offset + date_base.value_or(0);
+        row.t = *time + day_offset + base;
         rows.push_back(std::move(row));
     }
 
@@ -228,7 +234,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         gate = start_line_gate(*start_line, rows);
 
     return rows_to_samples(path, TrackSource::Vbo, std::move(rows),
-        date_base ? TimeBase::Absolute : TimeBase::Relative, SpeedUnit::AsMapped, gate);
+        dated ? TimeBase::Absolute : TimeBase::Relative, SpeedUnit::AsMapped, gate);
 }
 
 }

@@ -1,0 +1,19 @@
+export {
+  CARTO_KEY_PREF, EMAIL_PREF, PROJECT_HISTORY_FIELDS, currentFrame, historySnapshot, pushHistory, recordEdit,
+  refreshDuration, useAppStore, withoutHistory,
+} from './appStore';
+export type { AppActions, AppState, AppStateData, ExportProgress, HistorySnapshot, PanelId } from './appStore';
+export { linkStoreCollaborators } from './collaborators';
+export type { StoreCollaborators } from './collaborators';
+export {
+  DEFAULT_EXPORT_SETTINGS, EXPORT_PREFS_KEY, EXPORT_PREF_FIELDS, loadExportPrefs, parseExportPrefs,
+} from './exportPrefs';
+export type { ExportFormat, ExportPrefs, ExportSettings } from './exportPrefs';
+export {
+  assignGaugeSources, cloneClip, convertGaugeUnits, fitGaugesToProject, pruneSelection, retimeFullClips, shiftKeyframes,
+  sourceLabel, sourcesDuration,
+} from './gaugeHelpers';
+export { HISTORY_LIMIT, HISTORY_MERGE_WINDOW_MS } from './history';
+export { deepClone, deepEqual, newId } from './jsonData';
+export * from './projectModel';
+export { readPref, removePref, writePref } from './storage';
