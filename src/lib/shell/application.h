@@ -112,6 +112,7 @@ public:
         bool awaiting_data = false;
     };
     DropTracker& drop_tracker() { return m_drop; }
+    gint64& last_crash_reload() { return m_last_crash_reload; }
 
     // Called by the window layer.
     void page_load(PageLoadPhase);
@@ -136,6 +137,7 @@ private:
     bool m_close_allowed = false;
     bool m_restart = false;
     DropTracker m_drop;
+    gint64 m_last_crash_reload = 0;
     std::vector<std::string> m_argv;
 };
 

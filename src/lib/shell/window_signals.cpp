@@ -99,10 +99,19 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
     return nullptr;
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer)
+// A page whose web process ended is blank; load it again, but not in a loop
+// when it ends again at once.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data)
 {
-    std::fprintf(stderr, "tessaloom: the web process ended (%s); reloading the page\n",
-        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
+    char const* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash";
+    gint64& last = app_of(data).last_crash_reload();
+    gint64 now = g_get_monotonic_time();
+    if (last && now - last < 10 * G_USEC_PER_SEC) {
+        std::fprintf(stderr, "tessaloom: the web process ended again (%s)\n", why);
+        return;
+    }
+    last = now;
+    std::fprintf(stderr, "tessaloom: the web process ended (%s); reloading the page\n", why);
     webkit_web_view_reload(view);
 }
 
