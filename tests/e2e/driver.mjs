@@ -2,7 +2,7 @@
 // application (plain fetch, no framework).
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -90,6 +90,8 @@ export class Session {
       // the driver may already be gone
     }
     this.driver.kill('SIGTERM');
+    await new Promise((r) => setTimeout(r, 200));
+    rmSync(this.home, { recursive: true, force: true });
   }
 }
 

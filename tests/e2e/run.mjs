@@ -2,7 +2,7 @@
 // when run from scripts/test.sh) and the tests call commands from the page.
 // Prints "e2e: N passed, M failed" and exits non-zero on any failure.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, startSession } from './driver.mjs';
 
@@ -57,11 +57,30 @@ test('window main: title, size, minimum size, page and secure origin', async (s)
     secure: isSecureContext,
     uuid: typeof crypto.randomUUID === 'function',
     locks: !!navigator.locks,
+    webCodecsVideo: typeof VideoEncoder !== 'undefined',
   };`);
   same(page, {
     lang: 'en', dark: true, mounted: true, origin: 'tessaloom://app', href: 'tessaloom://app/index.html',
-    secure: true, uuid: true, locks: true,
+    secure: true, uuid: true, locks: true, webCodecsVideo: false,
   }, 'page');
+  // Local storage and IndexedDB live under the application data folder.
+  const stored = await s.run(`
+    localStorage.setItem('tl.e2e', 'kept');
+    await new Promise((done, fail) => {
+      const open = indexedDB.open('tl-e2e', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('items');
+      open.onsuccess = () => {
+        const tx = open.result.transaction('items', 'readwrite');
+        tx.objectStore('items').put('kept', 'key');
+        tx.oncomplete = () => { open.result.close(); done(); };
+        tx.onerror = () => fail(String(tx.error));
+      };
+      open.onerror = () => fail(String(open.error));
+    });
+    return localStorage.getItem('tl.e2e');`);
+  same(stored, { value: 'kept' }, 'local storage');
+  const storage = join(s.home, 'data', 'com.bramo.tessaloom', 'webview');
+  check(existsSync(storage), `no web storage under ${storage}`);
   // What the screen shows: the window must hold a painted page, not a blank
   // (after a resize the page takes a moment to paint again).
   mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
