@@ -47,12 +47,13 @@ std::expected<std::unique_ptr<Application>, std::string> Builder::build(
 {
     if (!m_state || !m_invoke)
         return std::unexpected(std::string("the application has no state or no command handler"));
+    // A restart starts the program again with the arguments it was given.
+    std::vector<std::string> arguments(argv, argv + argc);
     if (!gtk_init_check(&argc, &argv))
         return std::unexpected(std::string("cannot open the display (is DISPLAY set?)"));
     SetupHook setup = std::move(m_setup);
     std::unique_ptr<Application> app(new Application(std::move(context), options, std::move(*this)));
-    for (int i = 0; i < argc; ++i)
-        app->m_argv.emplace_back(argv[i]);
+    app->m_argv = std::move(arguments);
     std::string error;
     if (!app->create_window(error))
         return std::unexpected(std::move(error));
