@@ -174,6 +174,13 @@ test('shell and plugin operations pass the grant of window main', async (s) => {
   same(await call(s, 'plugin:updater|check'), { thrown: 'the updater is not available yet', kind: 'string' }, 'updater');
   same(await call(s, 'plugin:path|resolve_directory', { directory: 'appData' }),
     { value: join(s.home, 'data', 'com.bramo.tessaloom') }, 'application data folder');
+  same(await call(s, 'plugin:dialog|message', {}), {
+    thrown: 'invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message',
+    kind: 'string',
+  }, 'dialog arguments');
+  const badFilters = await call(s, 'plugin:dialog|open', { filters: 'mp4' });
+  check(badFilters.kind === 'string' && badFilters.thrown.startsWith('invalid args `filters` for command `plugin:dialog|open`'),
+    `dialog filters: ${JSON.stringify(badFilters)}`);
   same(await call(s, 'plugin:menu|new'), { thrown: 'Command plugin:menu|new not found', kind: 'string' },
     'granted but not offered');
 });
