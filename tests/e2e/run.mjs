@@ -160,6 +160,10 @@ test('failures reach the page as the bare message', async (s) => {
     return { ok: response.ok, text: await response.text() };`);
   same(badJson, { value: { ok: false, text: 'invalid args for command file_exists: the body is not valid JSON' } },
     'body that is not JSON');
+  // A raw-body command sent JSON reads its headers before it refuses the body.
+  same(await call(s, 'save_binary_file', {}), { thrown: 'missing path header', kind: 'string' }, 'JSON without header');
+  same(await call(s, 'save_binary_file', {}, { path: encodeURIComponent(join(s.home, 'x.bin')) }),
+    { thrown: 'expected raw body', kind: 'string' }, 'JSON with header');
 });
 
 test('shell and plugin operations pass the grant of window main', async (s) => {

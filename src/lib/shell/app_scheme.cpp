@@ -183,6 +183,7 @@ void body_complete(std::unique_ptr<BodyRead> read, std::optional<std::string> fa
     auto type = find_header(read->headers, "Content-Type");
     bool raw = type && std::string_view(*type).starts_with("application/octet-stream");
     std::expected<std::variant<nlohmann::json, RawBodyRequest>, std::string> payload;
+    HeaderList json_headers;
     if (raw) {
         payload = RawBodyRequest { std::move(read->body), std::move(read->headers) };
     } else if (read->body.empty()) {
@@ -194,7 +195,10 @@ void body_complete(std::unique_ptr<BodyRead> read, std::optional<std::string> fa
         else
             payload = std::move(arguments);
     }
-    app.dispatch(std::move(read->name), std::move(payload), std::move(resolve));
+    // A raw-body command sent JSON still reads its headers before refusing the body.
+    if (!raw)
+        json_headers = std::move(read->headers);
+    app.dispatch(std::move(read->name), std::move(payload), std::move(resolve), std::move(json_headers));
 }
 
 void read_more(std::unique_ptr<BodyRead> read);

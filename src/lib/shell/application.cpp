@@ -163,7 +163,8 @@ config::CallOrigin Application::page_origin() const
 }
 
 void Application::dispatch(std::string name,
-    std::expected<std::variant<nlohmann::json, RawBodyRequest>, std::string> payload, Resolver resolve)
+    std::expected<std::variant<nlohmann::json, RawBodyRequest>, std::string> payload, Resolver resolve,
+    std::vector<std::pair<std::string, std::string>> json_headers)
 {
     if (name.starts_with("plugin:")) {
         if (config::check_command_access(m_context.grant, name, "main", "main", page_origin()).empty()) {
@@ -188,7 +189,7 @@ void Application::dispatch(std::string name,
     }
     // The dispatcher takes its own resolver; keep ours to answer "not found".
     Resolver keep = resolve;
-    CommandRequest request { name, std::move(*payload), std::move(resolve) };
+    CommandRequest request { name, std::move(*payload), std::move(resolve), std::move(json_headers) };
     bool handled = false;
     try {
         handled = m_invoke(*m_state, std::move(request));

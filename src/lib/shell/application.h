@@ -101,7 +101,7 @@ public:
     // Runs a command request of the page: plugin keys through the grant of
     // `main`, everything else through the dispatcher. Main thread.
     void dispatch(std::string name, std::expected<std::variant<nlohmann::json, RawBodyRequest>, std::string> payload,
-        Resolver resolve);
+        Resolver resolve, std::vector<std::pair<std::string, std::string>> json_headers = {});
 
     void set_zoom(double level);
     double zoom() const;
