@@ -1,3 +1,4 @@
+#include "model/utf8.h"
 #include "parse/fit/fit_activity.h"
 #include "parse/fit/fit_chain.h"
 #include "parse/fit/fit_decoder.h"
@@ -20,7 +21,7 @@ bool structure_message(uint16_t global)
 std::string track_name(std::filesystem::path const& path)
 {
     std::string file = path.filename().string();
-    if (file.empty() || !fit::is_valid_utf8(file))
+    if (file.empty() || !is_valid_utf8(file))
         return "FIT activity";
     if (file == "..")
         return file;
