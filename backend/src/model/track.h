@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/optional_f64.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -48,32 +50,32 @@ using Vec3 = std::array<double, 3>;
 // Field order is the JSON key order of a sample.
 struct Sample {
     double t = 0;
-    std::optional<double> lat;
-    std::optional<double> lon;
-    std::optional<double> ele;
-    std::optional<double> speed;
-    std::optional<double> distance;
-    std::optional<double> calories;
-    std::optional<double> steps;
-    std::optional<double> hr;
-    std::optional<double> cadence;
-    std::optional<double> power;
-    std::optional<double> temp;
-    std::optional<double> grade;
+    OptionalF64 lat;
+    OptionalF64 lon;
+    OptionalF64 ele;
+    OptionalF64 speed;
+    OptionalF64 distance;
+    OptionalF64 calories;
+    OptionalF64 steps;
+    OptionalF64 hr;
+    OptionalF64 cadence;
+    OptionalF64 power;
+    OptionalF64 temp;
+    OptionalF64 grade;
     std::optional<Vec3> accel;
     std::optional<Vec3> gyro;
-    std::optional<double> gforce;
-    std::optional<double> lean;
-    std::optional<double> heading;
-    std::optional<double> lateralG;
-    std::optional<double> longitudinalG;
-    std::optional<double> rpm;
-    std::optional<double> throttle;
-    std::optional<double> brake;
-    std::optional<double> gear;
+    OptionalF64 gforce;
+    OptionalF64 lean;
+    OptionalF64 heading;
+    OptionalF64 lateralG;
+    OptionalF64 longitudinalG;
+    OptionalF64 rpm;
+    OptionalF64 throttle;
+    OptionalF64 brake;
+    OptionalF64 gear;
     std::optional<uint32_t> lapIndex;
-    std::optional<double> lapTime;
-    std::optional<double> deltaToBest;
+    OptionalF64 lapTime;
+    OptionalF64 deltaToBest;
     // Keys carry their leading "_" exactly as they appear in the JSON.
     SortedValues extras;
 };

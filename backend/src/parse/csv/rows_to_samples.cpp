@@ -83,7 +83,7 @@ void finish_gyro(Sample& row, GyroAxes const& gyro)
 
 namespace {
 
-using Field = std::optional<double> Sample::*;
+using Field = OptionalF64 Sample::*;
 
 struct GapFillChannel {
     Field field;
