@@ -104,13 +104,7 @@ struct Golden {
 
 VideoBeginArgs request(std::string format, std::string out)
 {
-    VideoBeginArgs args;
-    args.width = 1920;
-    args.height = 1080;
-    args.fps = 29.97;
-    args.outPath = std::move(out);
-    args.format = std::move(format);
-    return args;
+    return begin_request(1920, 1080, 29.97, std::move(format), std::move(out));
 }
 
 }

@@ -151,4 +151,17 @@ inline std::string shell_quoted(std::string const& path)
     return out + "'";
 }
 
+
+// A video_begin request with the fields every export needs.
+inline VideoBeginArgs begin_request(uint32_t width, uint32_t height, double fps, std::string format, std::string out)
+{
+    VideoBeginArgs args;
+    args.width = width;
+    args.height = height;
+    args.fps = fps;
+    args.outPath = std::move(out);
+    args.format = std::move(format);
+    return args;
+}
+
 }

@@ -52,13 +52,7 @@ double format_duration(std::string const& path)
 
 VideoBeginArgs request(std::string format, std::string out, double fps = 10)
 {
-    VideoBeginArgs args;
-    args.width = W;
-    args.height = H;
-    args.fps = fps;
-    args.outPath = std::move(out);
-    args.format = std::move(format);
-    return args;
+    return begin_request(W, H, fps, std::move(format), std::move(out));
 }
 
 // Streams `frames` overlay frames in batches of three and ends the session.

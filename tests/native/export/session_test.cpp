@@ -14,13 +14,7 @@ namespace {
 
 VideoBeginArgs mp4_request(std::string out)
 {
-    VideoBeginArgs args;
-    args.width = 4;
-    args.height = 2;
-    args.fps = 30;
-    args.outPath = std::move(out);
-    args.format = "mp4";
-    return args;
+    return begin_request(4, 2, 30, "mp4", std::move(out));
 }
 
 std::string tail_of(std::string bytes)

@@ -13,13 +13,7 @@ namespace {
 
 VideoBeginArgs request(std::string out)
 {
-    VideoBeginArgs args;
-    args.width = 2;
-    args.height = 1;
-    args.fps = 30;
-    args.outPath = std::move(out);
-    args.format = "mov";
-    return args;
+    return begin_request(2, 1, 30, "mov", std::move(out));
 }
 
 RawBodyRequest batch_request(Batch const& batch, std::string rawlen)
