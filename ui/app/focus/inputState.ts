@@ -55,24 +55,20 @@ export function installInputTracking(target: Window): () => void {
     release();
     keyRepeating = false;
   };
-  const opts = { capture: true };
-  target.addEventListener('pointerdown', onPointerDown, opts);
-  target.addEventListener('pointerup', release, opts);
-  target.addEventListener('pointercancel', release, opts);
-  target.addEventListener('blur', onBlur);
-  target.addEventListener('keydown', onKeyDown, opts);
-  target.addEventListener('keyup', onKeyUp, opts);
-  target.addEventListener('focusin', onFocusIn, opts);
-  target.addEventListener('focusout', onFocusOut, opts);
+  const capture = { capture: true };
+  const listeners: [string, EventListener, AddEventListenerOptions | undefined][] = [
+    ['pointerdown', onPointerDown as EventListener, capture],
+    ['pointerup', release, capture],
+    ['pointercancel', release, capture],
+    ['blur', onBlur, undefined],
+    ['keydown', onKeyDown as EventListener, capture],
+    ['keyup', onKeyUp as EventListener, capture],
+    ['focusin', onFocusIn as EventListener, capture],
+    ['focusout', onFocusOut as EventListener, capture],
+  ];
+  for (const [type, listener, options] of listeners) target.addEventListener(type, listener, options);
   return () => {
-    target.removeEventListener('pointerdown', onPointerDown, opts);
-    target.removeEventListener('pointerup', release, opts);
-    target.removeEventListener('pointercancel', release, opts);
-    target.removeEventListener('blur', onBlur);
-    target.removeEventListener('keydown', onKeyDown, opts);
-    target.removeEventListener('keyup', onKeyUp, opts);
-    target.removeEventListener('focusin', onFocusIn, opts);
-    target.removeEventListener('focusout', onFocusOut, opts);
+    for (const [type, listener, options] of listeners) target.removeEventListener(type, listener, options);
   };
 }
 
