@@ -1,10 +1,22 @@
 import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
 import { convertFileSrc, invoke, listen, onCloseRequested } from './app/bridge/core';
+import { loadSecrets, secretWritesSettled } from './app/store/secrets';
 
 // Under WebDriver the end-to-end tests reach the bridge through this handle.
 if (navigator.webdriver) {
   Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, onCloseRequested } });
 }
 
-createRoot(document.getElementById('root')!).render(<App />);
+// The store reads the secrets when it is created, so they are loaded first.
+async function start(): Promise<void> {
+  await loadSecrets();
+  const [{ App }, { useAppStore }] = await Promise.all([import('./app/App'), import('./app/store'), import('./maps/storeLink')]);
+  if (navigator.webdriver) {
+    Object.assign(window, {
+      __tessaloomStore: { useAppStore, secretWritesSettled },
+    });
+  }
+  createRoot(document.getElementById('root')!).render(<App />);
+}
+
+void start();
