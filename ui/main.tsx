@@ -14,6 +14,7 @@ async function start(): Promise<void> {
   if (navigator.webdriver) {
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
+      __tessaloomMaps: await import('./maps'),
     });
   }
   createRoot(document.getElementById('root')!).render(<App />);
