@@ -14,7 +14,7 @@ async function start(): Promise<void> {
   if (navigator.webdriver) {
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
-      __tessaloomMaps: await import('./maps'),
+      __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },
     });
   }
   createRoot(document.getElementById('root')!).render(<App />);
