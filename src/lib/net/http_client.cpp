@@ -48,9 +48,10 @@ size_t take_body(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-// Plain http is for loopback fakes only; what an http URL may redirect to
-// is limited the same way by the redirect protocols.
-bool is_plain_http_to_loopback(std::string const& url, bool& plain_http)
+// Plain http is for loopback fakes only: false for an http URL to any other
+// host. `plain_http` tells the caller which redirect protocols to allow, so an
+// https request can never be redirected down to http.
+bool scheme_allowed(std::string const& url, bool& plain_http)
 {
     plain_http = false;
     CURLU* parsed = curl_url();
@@ -119,7 +120,7 @@ HttpClient::~HttpClient()
 std::expected<HttpResponse, std::string> HttpClient::get(std::string const& url) const
 {
     bool plain_http = false;
-    if (!is_plain_http_to_loopback(url, plain_http))
+    if (!scheme_allowed(url, plain_http))
         return std::unexpected(std::string("plain http is only allowed for 127.0.0.1, localhost and [::1]"));
 
     CURL* easy = curl_easy_init();

@@ -89,6 +89,7 @@ TEST(HttpClient, plain_http_is_for_loopback_only)
 
 TEST(HttpClient, refuses_a_self_signed_certificate)
 {
+    setenv("NO_PROXY", "127.0.0.1,localhost,::1", 1);
     TempFolder temp;
     std::string key = temp.path("key.pem"), cert = temp.path("cert.pem");
     std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key
