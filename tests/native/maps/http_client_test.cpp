@@ -80,6 +80,39 @@ TEST(HttpClient, a_server_that_never_answers_ends_in_the_time_out)
     EXPECT_NE(result.error().find("timed out"), std::string::npos) << result.error();
 }
 
+// A listener that never accepts, its queue already full: the handshake of
+// one more connection is never answered, so only the connect time-out ends it.
+TEST(HttpClient, a_connection_nobody_accepts_ends_in_the_connect_time_out)
+{
+    setenv("NO_PROXY", "127.0.0.1,localhost,::1", 1);
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    HttpSettings quick;
+    quick.connect_timeout = std::chrono::milliseconds(300);
+    quick.total_timeout = std::chrono::milliseconds(20'000);
+    HttpClient client(quick);
+    auto result = client.get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+    ASSERT_FALSE(result);
+    // The client's own text names the phase: not the whole request's time-out.
+    EXPECT_TRUE(result.error().starts_with("Failed to connect to 127.0.0.1")) << result.error();
+    EXPECT_NE(result.error().find("Timeout was reached"), std::string::npos) << result.error();
+}
+
 TEST(HttpClient, plain_http_is_for_loopback_only)
 {
     HttpClient client;
