@@ -13,7 +13,8 @@ struct ModuleGrant {
 
 // The grant of window `main`: the nine core modules' default sets, window
 // close/destroy, web view zoom, the dialog, opener and updater default sets,
-// and the process plugin's restart alone (its exit stays refused).
+// the process plugin's restart alone (its exit stays refused), and the
+// application's secrets module.
 ModuleGrant const main_window_commands[] = {
     { "app", { "bundle_type", "identifier", "name", "register_listener", "remove_listener",
                  "supports_multiple_windows", "version", "shell_version" } },
@@ -28,6 +29,7 @@ ModuleGrant const main_window_commands[] = {
     { "path", { "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
                   "resolve_directory" } },
     { "process", { "restart" } },
+    { "secrets", { "get", "remove", "set" } },
     { "resources", { "close" } },
     { "tray", { "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
                   "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",

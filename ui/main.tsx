@@ -1,13 +1,30 @@
 import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
 import { convertFileSrc, invoke, listen, onCloseRequested } from './app/bridge/core';
-import { useAppStore } from './app/store';
-import * as gauges from './gauges';
+import { loadSecrets, secretWritesSettled } from './app/store/secrets';
 
 // Under WebDriver the end-to-end tests and benchmarks reach the bridge, the
 // store and the gauge model through this handle.
 if (navigator.webdriver) {
-  Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, onCloseRequested, store: useAppStore, gauges } });
+  Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, onCloseRequested } });
 }
 
-createRoot(document.getElementById('root')!).render(<App />);
+// The store reads the secrets when it is created, so they are loaded first.
+async function start(): Promise<void> {
+  await loadSecrets();
+  const [{ App }, { useAppStore }, gauges] = await Promise.all([
+    import('./app/App'),
+    import('./app/store'),
+    import('./gauges'),
+    import('./maps/storeLink'),
+  ]);
+  if (navigator.webdriver) {
+    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges });
+    Object.assign(window, {
+      __tessaloomStore: { useAppStore, secretWritesSettled },
+      __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },
+    });
+  }
+  createRoot(document.getElementById('root')!).render(<App />);
+}
+
+void start();

@@ -23,11 +23,12 @@ function freePort() {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Session {
-  constructor(base, id, driver, home) {
+  constructor(base, id, driver, home, keepHome = false) {
     this.base = base;
     this.id = id;
     this.driver = driver;
     this.home = home;
+    this.keepHome = keepHome;
   }
 
   async command(method, path, body) {
@@ -91,14 +92,16 @@ export class Session {
     }
     this.driver.kill('SIGTERM');
     await new Promise((r) => setTimeout(r, 200));
-    rmSync(this.home, { recursive: true, force: true });
+    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true });
   }
 }
 
 // Starts WebKitWebDriver and, through it, the application with --automation,
-// its data and cache folders in a fresh temporary home.
-export async function startSession() {
-  const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
+// its data and cache folders in a fresh temporary home (or the given one,
+// kept afterwards, so that a second session finds what the first left).
+// `env` adds to the environment; a value of null removes a variable.
+export async function startSession({ home: givenHome, env: extra = {} } = {}) {
+  const home = givenHome ?? mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
   const port = await freePort();
   const env = {
     ...process.env,
@@ -106,7 +109,12 @@ export async function startSession() {
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
+    NO_PROXY: '127.0.0.1,localhost,::1',
   };
+  for (const [name, value] of Object.entries(extra)) {
+    if (value === null) delete env[name];
+    else env[name] = value;
+  }
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env,
     stdio: ['ignore', 'inherit', 'inherit'],
@@ -141,7 +149,7 @@ export async function startSession() {
     driver.kill('SIGTERM');
     throw new Error(`cannot start a session: ${JSON.stringify(answer.value)}`);
   }
-  const session = new Session(base, answer.value.sessionId, driver, home);
+  const session = new Session(base, answer.value.sessionId, driver, home, givenHome !== undefined);
   await session.setTimeouts({ script: 120000 });
   // The page is the app's own start page; wait until the bridge is there.
   for (let attempt = 0; attempt < 200; attempt++) {

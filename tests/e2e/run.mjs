@@ -6,6 +6,8 @@ import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'no
 import { join } from 'node:path';
 import { ROOT, startSession } from './driver.mjs';
 import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/gaugeCatalogueCheck.mjs';
+import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
+import { secretTests } from './secrets.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -256,6 +258,8 @@ test('zoom keys are handled by the window', async (s) => {
 
 // The kind table offers 284 kind and variant pairs; each is made on both frames.
 test('every gauge kind and variant is created, re-fitted and animated in the real window', async (s) => {
+  for (let attempt = 0; attempt < 200 && !(await s.execute('return !!window.__tessaloomAutomation?.gauges;')); attempt++)
+    await new Promise((r) => setTimeout(r, 50));
   const summary = await s.execute(`return (${checkGaugeCatalogue})();`);
   same(summary.problems, [], 'problems');
   same([summary.created, summary.sameAfterSwitch, summary.evaluated], [568, 568, 1000], 'counts');
@@ -283,7 +287,56 @@ test('a reload with requests in flight is harmless', async (s) => {
   same(await call(s, 'file_exists', { path: '/' }), { value: true }, 'command after the reload');
 });
 
-const session = await startSession();
+// The tile servers, the geocoder and CARTO, played by a loopback fake.
+const realTile = tinyPng();
+const cartoReal = Buffer.concat([tinyPng(), Buffer.from('real')]);
+const cartoWatermark = Buffer.concat([tinyPng(), Buffer.from('watermark')]);
+const place = JSON.stringify({ address: { road: 'Quai "Ouest"', city: 'Lyon' } });
+const fake = await startFakeWeb((request) => {
+  const url = new URL(request.url, 'http://fake');
+  if (url.pathname === '/reverse') return { body: place, type: 'application/json' };
+  if (url.pathname.startsWith('/dark_all/')) {
+    return { body: url.searchParams.get('key') === 'good' ? cartoReal : cartoWatermark };
+  }
+  if (url.pathname.startsWith('/9/')) return { status: 404, body: 'none' };
+  return { body: realTile };
+});
+
+test('map tiles, place names and the key check through the fake; tiles then from the disk cache', async (s) => {
+  same(await s.execute('return window.__TESSALOOM_NATIVE__.services.osmTiles;'), fake.base, 'hosts handed to the page');
+  const tile = await s.run(`
+    const { invoke } = window.__tessaloomAutomation;
+    const bytes = new Uint8Array(await invoke('fetch_map_tile', { provider: 'osm', z: 3, x: 4, y: 2, key: null }));
+    const decoded = await window.__tessaloomMaps.loadTile('osm', 4, 3, 5);
+    return { bytes: Array.from(bytes), decoded, image: !!window.__tessaloomMaps.getTile('osm', 4, 3, 5) };`);
+  same(tile, { value: { bytes: Array.from(realTile), decoded: true, image: true } }, 'tile and decoded tile');
+  const cached = join(s.home, 'cache', 'com.bramo.tessaloom', 'tiles', 'osm', '3', '4', '2.png');
+  check(existsSync(cached) && readFileSync(cached).equals(realTile), `no cached tile at ${cached}`);
+  const agent = fake.requests[0].headers['user-agent'];
+  same(agent, 'Tessaloom (desktop overlay designer; tessaloom.app)', 'user-agent');
+  same(await call(s, 'fetch_map_tile', { provider: 'osm', z: 9, x: 1, y: 1, key: null }),
+    { thrown: 'tile server returned 404', kind: 'string' }, 'error status');
+  same(await call(s, 'fetch_map_tile', { provider: 'osm', z: 20, x: 1, y: 1 }),
+    { thrown: 'zoom out of range', kind: 'string' }, 'zoom check');
+
+  same(await call(s, 'reverse_geocode', { lat: 45.76, lon: 4.83 }), { value: [false, place] }, 'place name fetched');
+  same(await call(s, 'reverse_geocode', { lat: 45.76004, lon: 4.82996 }), { value: [true, place] }, 'same cell, cached');
+  same(await call(s, 'verify_carto_key', { key: ' good ' }), { value: true }, 'good key');
+  same(await call(s, 'verify_carto_key', { key: 'typo' }), { value: false }, 'refused key');
+
+  await fake.stop();
+  const again = await s.run(`
+    const bytes = new Uint8Array(await window.__tessaloomAutomation.invoke('fetch_map_tile',
+      { provider: 'osm', z: 3, x: 4, y: 2, key: null }));
+    return Array.from(bytes);`);
+  same(again, { value: Array.from(realTile) }, 'tile from the disk cache with the fake stopped');
+  const gone = await call(s, 'fetch_map_tile', { provider: 'osm', z: 3, x: 4, y: 3, key: null });
+  check(gone.kind === 'string' && gone.thrown.length > 0, `uncached tile without a server: ${JSON.stringify(gone)}`);
+});
+
+const session = await startSession({ env: {
+  TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
+} });
 let passed = 0;
 let failed = 0;
 for (const { name, body } of tests) {
@@ -297,5 +350,16 @@ for (const { name, body } of tests) {
   }
 }
 await session.close();
+// These start sessions of their own, in environments of their own.
+for (const { name, body } of secretTests) {
+  try {
+    await body();
+    passed++;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed++;
+    console.log(`not ok - ${name}\n    ${error && error.message ? error.message : error}`);
+  }
+}
 console.log(`e2e: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -66,6 +66,10 @@ export const saveBinaryFile = (path: string, bytes: Uint8Array | ArrayBuffer) =>
 export const videoTimeSpan = (path: string) => invokeCommand<[number, number] | null>('video_time_span', { path });
 export const videoFps = (path: string) => invokeCommand<number | null>('video_fps', { path });
 export const verifyCartoKey = (key: string) => invokeCommand<boolean>('verify_carto_key', { key });
+export const fetchMapTile = (provider: string, z: number, x: number, y: number, key: string | null) =>
+  invokeCommand<ArrayBuffer>('fetch_map_tile', { provider, z, x, y, key });
+export const reverseGeocode = (lat: number, lon: number) =>
+  invokeCommand<[boolean, string]>('reverse_geocode', { lat, lon });
 export const ffmpegAvailable = () => invokeCommand<boolean>('ffmpeg_available');
 
 export function writeFramesRgba(

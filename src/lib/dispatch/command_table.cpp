@@ -4,6 +4,7 @@
 #include "dispatch/try.h"
 #include "export/export_commands.h"
 #include "files/file_commands.h"
+#include "maps/map_commands.h"
 #include "telemetry/parse_telemetry.h"
 
 #include <algorithm>
@@ -47,9 +48,6 @@ constexpr std::string_view drafts = "draft library is";
 constexpr std::string_view projects = "projects folder is";
 constexpr std::string_view watch = "watch folder is";
 constexpr std::string_view resolve = "Resolve bridge is";
-constexpr std::string_view tiles = "map tiles are";
-constexpr std::string_view geocoding = "reverse geocoding is";
-constexpr std::string_view carto = "CARTO key check is";
 constexpr std::string_view sign_in = "sign-in listener is";
 
 Outcome parse_telemetry(AppState&, Call const& call)
@@ -263,31 +261,6 @@ CommandResult video_time_span_command(AppState&, Call const& call)
     return CommandAnswer::json(span ? nlohmann::json::array({ span->first, span->second }) : nlohmann::json());
 }
 
-CommandResult fetch_map_tile(AppState&, Call const& call)
-{
-    auto args = call.args();
-    TL_TRY(args.string("provider"));
-    TL_TRY(args.u32("z"));
-    TL_TRY(args.u32("x"));
-    TL_TRY(args.u32("y"));
-    TL_TRY(args.optional_string("key"));
-    return not_available(tiles);
-}
-
-CommandResult reverse_geocode(AppState&, Call const& call)
-{
-    auto args = call.args();
-    TL_TRY(args.number("lat"));
-    TL_TRY(args.number("lon"));
-    return not_available(geocoding);
-}
-
-CommandResult verify_carto_key(AppState&, Call const& call)
-{
-    TL_TRY(call.args().string("key"));
-    return not_available(carto);
-}
-
 CommandResult auth_listen(AppState&, Call const& call)
 {
     TL_TRY(call.args().string("state"));
@@ -360,9 +333,9 @@ constexpr std::array<CommandEntry, 38> table { {
     { "ffmpeg_available", Task, plain<ffmpeg_available_command> },
     { "video_fps", Task, plain<video_fps_command> },
     { "video_time_span", Task, plain<video_time_span_command> },
-    { "fetch_map_tile", Task, plain<fetch_map_tile> },
-    { "reverse_geocode", Task, plain<reverse_geocode> },
-    { "verify_carto_key", Task, plain<verify_carto_key> },
+    { "fetch_map_tile", Task, fetch_map_tile_command },
+    { "reverse_geocode", Task, reverse_geocode_command },
+    { "verify_carto_key", Task, verify_carto_key_command },
     { "auth_listen", Inline, plain<auth_listen> },
 } };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app_identity.h"
+#include "net/service_hosts.h"
 #include "shell/app_paths.h"
 #include "shell/app_scheme.h"
 #include "shell/plugins.h"
@@ -114,7 +115,9 @@ bool Application::create_window(std::string& error)
     webkit_feature_list_unref(features);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string bootstrap = std::string("window.__TESSALOOM_NATIVE__ = Object.freeze({ origin: '") + app_origin + "' });";
+    // The page reaches the same service hosts as the native side.
+    std::string bootstrap = std::string("window.__TESSALOOM_NATIVE__ = Object.freeze({ origin: '") + app_origin
+        + "', services: Object.freeze(" + service_hosts_json(service_hosts()).dump() + ") });";
     char const* allow_list[] = { "tessaloom://app/*", nullptr };
     WebKitUserScript* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);

@@ -92,6 +92,7 @@ std::vector<Plugin> core_modules()
     modules.push_back(path_module());
     modules.push_back(window_module());
     modules.push_back(webview_module());
+    modules.push_back(secrets_module());
     return modules;
 }
 

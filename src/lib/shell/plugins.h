@@ -19,6 +19,9 @@ Plugin process_plugin();
 // webview. Granted keys without an operation here answer "not found".
 std::vector<Plugin> core_modules();
 
+// The page's way to the user's secrets (the session token, the CARTO key).
+Plugin secrets_module();
+
 // Opens a URL with the system's handler when the opener's URL rules allow it;
 // otherwise "Not allowed to open url URL".
 std::expected<void, std::string> open_url_with_rules(

@@ -42,13 +42,17 @@ TEST(MainWindowGrant, admits_exactly_the_granted_operations)
         { "plugin:webview|set_webview_zoom", 1 },
         { "plugin:path|resolve_directory", 1 },
         { "plugin:app|version", 1 },
+        { "plugin:secrets|get", 1 },
+        { "plugin:secrets|set", 1 },
+        { "plugin:secrets|remove", 1 },
+        { "plugin:secrets|list", 0 },
         { "plugin:Window|close", 0 },
         { "plugin:window|close ", 0 },
         { "read_text_file", 0 }, // the app's own commands are not in the grant at all
     };
     for (auto const& c : cases)
         EXPECT_EQ(admitted(c.key), c.entries) << c.key;
-    EXPECT_EQ(grant().allowed.size(), 105u);
+    EXPECT_EQ(grant().allowed.size(), 108u);
     EXPECT_TRUE(grant().denied.empty());
     EXPECT_TRUE(grant().command_scopes.empty());
 }

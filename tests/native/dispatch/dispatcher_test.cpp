@@ -93,7 +93,7 @@ TEST(Dispatcher, reads_arguments_in_table_order_before_any_work)
             "invalid args `z` for command `fetch_map_tile`: invalid type: floating point `1.5`, expected u32" },
         { "fetch_map_tile", { { "provider", "osm" }, { "z", 1 }, { "x", 1 }, { "y", 1 }, { "key", 7 } },
             "invalid args `key` for command `fetch_map_tile`: invalid type: integer `7`, expected a string" },
-        { "fetch_map_tile", { { "provider", "osm" }, { "z", 1 }, { "x", 1 }, { "y", 1 } }, "map tiles are not available yet" },
+        { "fetch_map_tile", { { "provider", "osm" }, { "z", 20 }, { "x", 1 }, { "y", 1 } }, "zoom out of range" },
         { "video_begin", { { "width", 1920 }, { "height", 1080 }, { "fps", "30" } },
             "invalid args `fps` for command `video_begin`: invalid type: string \"30\", expected f64" },
         { "video_begin", { { "width", 1920 }, { "height", 1080 }, { "fps", 30 }, { "outPath", "/tmp/x.mp4" }, { "format", "mp4" }, { "gpu", false }, { "proresFast", false } },

@@ -32,6 +32,8 @@ export type EventHandler<T = unknown> = (event: { event: string; payload: T }) =
 
 interface NativeHandle {
   origin: string;
+  // The service hosts the native side uses (see serviceHosts.ts).
+  services?: Record<string, string>;
 }
 
 

@@ -1,9 +1,10 @@
 // The two network services the browser editor reaches itself: place names
 // and the CARTO key check.
 import { browserStore, putBrowserStore } from './browserDb';
+import { serviceHosts } from '../serviceHosts';
 
-export const NOMINATIM_REVERSE_URL = 'https://nominatim.openstreetmap.org/reverse';
-export const CARTO_PROBE_URL = 'https://basemaps.cartocdn.com/dark_all/12/1206/1539.png';
+const nominatimReverseUrl = () => `${serviceHosts().nominatim}/reverse`;
+const cartoProbeUrl = () => `${serviceHosts().cartoTiles}/dark_all/12/1206/1539.png`;
 const TIMEOUT_MS = 15_000;
 
 async function fetchWithTimeout(url: string): Promise<Response> {
@@ -34,7 +35,7 @@ export async function browserReverseGeocode(latArg: unknown, lonArg: unknown): P
   const cached = await browserStore(key);
   if (typeof cached === 'string') return [true, cached];
   const query = `?format=jsonv2&lat=${plainDecimal(lat)}&lon=${plainDecimal(lon)}&zoom=18&addressdetails=1`;
-  const reply = await fetchWithTimeout(NOMINATIM_REVERSE_URL + query);
+  const reply = await fetchWithTimeout(nominatimReverseUrl() + query);
   if (!reply.ok) throw new Error(`Geocoder returned ${reply.status}`);
   const text = JSON.stringify(await reply.json());
   await putBrowserStore(key, text).catch(() => undefined);
@@ -51,8 +52,8 @@ export async function browserVerifyCartoKey(keyArg: unknown): Promise<boolean> {
   const key = String(keyArg ?? '').trim();
   if (!key) return false;
   const [plain, keyed] = await Promise.all([
-    probeTile(CARTO_PROBE_URL),
-    probeTile(`${CARTO_PROBE_URL}?key=${encodeURIComponent(key)}`),
+    probeTile(cartoProbeUrl()),
+    probeTile(`${cartoProbeUrl()}?key=${encodeURIComponent(key)}`),
   ]);
   if (plain.length !== keyed.length) return true;
   return plain.some((byte, i) => byte !== keyed[i]);
