@@ -14,6 +14,7 @@ import {
   type VideoMeta, newProjectSettings,
 } from './projectModel';
 import { CARTO_KEY_SECRET, getSecret, removeSecret, setSecret } from './secrets';
+import { offsetForNewTrack, playStartTime, shiftProjectRight } from './sourceRules';
 import { readPref, removePref, writePref } from './storage';
 
 export const EMAIL_PREF = 'overlay.email';
@@ -60,7 +61,7 @@ export interface AppStateData {
   dirty: boolean;
   sources: Source[];
   importing: boolean;
-  importError: { name: string; message: string } | null;
+  importError: { name: string; message: string; hint?: string } | null;
   activityGuess: unknown;
   gpmfScan: unknown;
   sourceFlash: unknown;
@@ -488,12 +489,19 @@ export const useAppStore = create<AppState>()((set, get) => {
       set({ playing });
     },
     togglePlay() {
-      set((s) => ({ playing: !s.playing }));
+      const s = get();
+      if (s.playing) {
+        set({ playing: false });
+        return;
+      }
+      set({ currentTime: playStartTime(s.currentTime, s.duration, s.project), playing: true });
     },
 
     addSource(source) {
       step();
       set((s) => ({ sources: [...s.sources, source], gauges: assignGaugeSources(s.gauges, [...s.sources, source]) }));
+      const s = get();
+      if (!s.project.videoPath && source.offsetSec < 0) set(shiftProjectRight(s, -source.offsetSec));
       refreshDuration();
     },
     removeSource(id) {
@@ -503,7 +511,14 @@ export const useAppStore = create<AppState>()((set, get) => {
     },
     updateSource(id, patch, key) {
       step(key);
-      set((s) => ({ sources: s.sources.map((x) => (x.id === id ? { ...x, ...patch } : x)) }));
+      set((s) => {
+        const sources = s.sources.map((x) => {
+          if (x.id !== id) return x;
+          const offsetSec = offsetForNewTrack(x, patch);
+          return offsetSec === undefined ? { ...x, ...patch } : { ...x, ...patch, offsetSec };
+        });
+        return patch.track ? { sources, gauges: assignGaugeSources(s.gauges, sources) } : { sources };
+      });
       refreshDuration();
     },
 
