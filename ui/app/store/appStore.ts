@@ -24,6 +24,11 @@ export const PROJECT_HISTORY_FIELDS = [
   'videoPath', 'inPoint', 'outPoint', 'guides', 'resolution', 'fps', 'look', 'defaults', 'unitSystem',
 ] as const satisfies readonly (keyof ProjectSettings)[];
 
+export interface VideoError {
+  name: string;
+  reason: string;
+}
+
 export type PanelId = 'data' | 'gauges' | 'timeline' | 'project';
 
 export interface ExportProgress {
@@ -66,7 +71,7 @@ export interface AppStateData {
   gpmfScan: unknown;
   sourceFlash: unknown;
   videoMeta: VideoMeta | null;
-  videoError: string | null;
+  videoError: VideoError | null;
   videoMissing: boolean;
   gauges: Gauge[];
   selectedId: string | null;
@@ -134,7 +139,7 @@ export interface AppActions {
   markSaved(): void;
   setAuthNotice(v: string | null): void;
   setVideoMeta(v: VideoMeta | null): void;
-  setVideoError(v: string | null): void;
+  setVideoError(v: VideoError | null): void;
   setSignedIn(v: boolean): void;
   setAccount(v: unknown): void;
   setActivePanel(v: PanelId): void;
