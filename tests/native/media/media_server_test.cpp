@@ -152,7 +152,7 @@ TEST(MediaServer, serves_ranges_over_loopback_with_a_random_token)
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(both.substr(both.find("\r\n\r\n", second) + 4), content);
 
-    std::string refused = exchange((*server)->port(), "GET /" + std::string(32, 'a') + clip + " HTTP/1.1\r\n\r\n");
+    std::string refused = exchange((*server)->port(), "GET /" + std::string(32, 'a') + clip + " HTTP/1.1\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(refused.starts_with("HTTP/1.1 404 ")) << refused;
     EXPECT_TRUE(exchange((*server)->port(), "garbage\r\n\r\n").starts_with("HTTP/1.1 400 "));
     (*server)->stop();

@@ -1,5 +1,6 @@
 // The project file: how the open project becomes a file and a file becomes
 // the open project.
+import { getBrowserFile } from '../../app/browser/browserFiles';
 import { parseTelemetry } from '../../app/commands';
 import { errorText } from '../../app/commandTypes';
 import { isWeb } from '../../app/platform';
@@ -142,10 +143,7 @@ export interface ProjectFileEnv {
 
 const liveEnv: ProjectFileEnv = {
   parse: (path, gate) => parseTelemetry(path, gate ?? null),
-  async registerBrowserVideo(path) {
-    const { getBrowserFile } = await import('../../app/browser/browserFiles');
-    return getBrowserFile(path);
-  },
+  registerBrowserVideo: (path) => getBrowserFile(path),
 };
 
 // Resolves with the number of gauges skipped, or null when a newer load
