@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, startSession } from './driver.mjs';
+import { editorTests } from './editor.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -274,10 +275,14 @@ test('a reload with requests in flight is harmless', async (s) => {
   same(await call(s, 'file_exists', { path: '/' }), { value: true }, 'command after the reload');
 });
 
+mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
+editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
+
 const session = await startSession();
 let passed = 0;
 let failed = 0;
-for (const { name, body } of tests) {
+// E2E_ONLY=text runs the tests whose names hold that text.
+for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name.includes(process.env.E2E_ONLY))) {
   try {
     await body(session);
     passed++;
