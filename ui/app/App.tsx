@@ -6,6 +6,7 @@ import '../editor/editor.css';
 import { StrictMode } from 'react';
 import { SIGN_IN_SEAM_SIGNED_IN } from './account/accountServices';
 import { AppShell } from './frame/AppShell';
+import { isWeb } from './platform';
 import { useAppStore } from './store';
 
 // Until sign-in exists the user counts as signed in; without it every
@@ -15,7 +16,9 @@ if (SIGN_IN_SEAM_SIGNED_IN) useAppStore.getState().setSignedIn(true);
 export function App() {
   return (
     <StrictMode>
-      <AppShell />
+      <div className="app-root" data-platform={isWeb ? 'web' : 'desktop'}>
+        <AppShell />
+      </div>
     </StrictMode>
   );
 }

@@ -7,6 +7,7 @@ import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
+import { editorBrowserTests } from './editor.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -178,6 +179,8 @@ try {
     ]);
     expectEqual(shown, ['#ff0000', '#ff000080', '#4682b440', null, '#aabbcc', null], 'colours');
   });
+
+  await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);
