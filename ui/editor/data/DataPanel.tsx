@@ -1,7 +1,7 @@
 // The left panel's "data" tab: the video, the sources, and every way of
 // lining them up.
 import { FilePlus, Loader2 } from 'lucide-react';
-import { accountServices } from '../../app/account/accountServices';
+import { accountServices, useStrava } from '../../app/account/accountServices';
 import { InlineAlert } from '../../app/controls';
 import { useAppStore } from '../../app/store';
 import { parseFailureSummary } from '../importing/parseHints';
@@ -42,6 +42,7 @@ export function DataPanel() {
   const scanning = useAppStore((s) => selectGpmfScan(s) === 'scanning');
   const hasVideo = useAppStore((s) => !!s.project.videoPath);
   const span = useVideoSpan();
+  const stravaError = useStrava((s) => s.error);
   return (
     <div className="data-panel">
       <VideoSection />
@@ -56,6 +57,7 @@ export function DataPanel() {
           <button type="button" className="tl-btn" title="Pick an activity from your Strava account"
             onClick={() => accountServices.openStravaPicker()}>From Strava</button>
         </div>
+        {stravaError ? <p className="note is-warn" role="status">{stravaError}</p> : null}
         {error ? (
           <InlineAlert title={`${error.hint ? "Didn't load" : "Couldn't read"} ${error.name}`}
             hint={error.hint ?? parseFailureSummary(error.name)} detail={error.message}
