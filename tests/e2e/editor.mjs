@@ -217,5 +217,6 @@ export function editorTests(test, { check, same, shotDir }) {
     await answerQuestion(mainId, false);
     same(await s.title(), 'Tessaloom', 'window kept after No');
     same(await state(s, 'st.project.name'), 'Dirty again', 'edits kept after No');
+    await state(s, 'st.markSaved() || true');
   });
 }
