@@ -18,7 +18,8 @@ export async function editorBrowserTests({ test, context, origin, fixtures: give
     console.log('     (no native reader or fixtures; editor tests skipped)');
     return;
   }
-  const tracks = { [basename(fit)]: nativeTrack(binary, fit) };
+  const second = join(fixtures, 'fit', 'garmin-fenix-5-bike.fit');
+  const tracks = { [basename(fit)]: nativeTrack(binary, fit), [basename(second)]: nativeTrack(binary, second) };
   let brokenText = '';
   try {
     nativeTrack(binary, broken);
@@ -94,6 +95,27 @@ export async function editorBrowserTests({ test, context, origin, fixtures: give
     expectEqual(await sheet.locator('.shortcut-row').count(), 19, 'rows');
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
+  });
+  await test('editor in the browser: dragging a source in the sync lanes is one undo step', async () => {
+    await page.locator('.tl-alert [aria-label="Dismiss"]').click();
+    await pick(second, () => page.getByRole('button', { name: 'Add activity data' }).click());
+    await page.locator('.source-card').nth(1).waitFor({ timeout: 10_000 });
+    await page.getByRole('button', { name: 'View options' }).click();
+    await page.getByRole('menuitemcheckbox', { name: 'Sync lanes' }).click();
+    const bar = page.locator('.lane-bar.is-source').nth(1);
+    await bar.waitFor();
+    const offsets = () => page.locator('.lane-bar.is-source .pill').allTextContents();
+    const before = await offsets();
+    const box = await bar.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    for (let i = 1; i <= 10; i++) await page.mouse.move(box.x + box.width / 2 + i * 8, box.y + box.height / 2, { steps: 2 });
+    await page.mouse.up();
+    const after = await offsets();
+    if (after[1] === before[1]) throw new Error(`the drag moved nothing: ${after}`);
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press('Control+z');
+    expectEqual(await offsets(), before, 'offsets after one undo');
   });
   await page.close();
   setWorker(null);

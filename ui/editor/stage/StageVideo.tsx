@@ -112,9 +112,9 @@ export function StageVideo({ path }: { path: string }) {
       const out = s.project.outPoint;
       if (out !== undefined && s.currentTime < out && el.currentTime >= out) {
         el.pause();
-        s.setPlaying(false);
         reportedTime.value = out;
         s.setCurrentTime(out);
+        s.setPlaying(false);
         return;
       }
       reportedTime.value = el.currentTime;
@@ -136,7 +136,13 @@ export function StageVideo({ path }: { path: string }) {
       preload="auto"
       onLoadedMetadata={(e) => void onMetadata(e.currentTarget, path)}
       onError={() => void onError(path)}
-      onEnded={() => store.getState().setPlaying(false)}
+      onEnded={(e) => {
+        // The last animation frame may have come well before the end.
+        const end = e.currentTarget.currentTime;
+        reportedTime.value = end;
+        store.getState().setCurrentTime(end);
+        store.getState().setPlaying(false);
+      }}
     />
   );
 }
