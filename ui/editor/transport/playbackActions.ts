@@ -30,16 +30,13 @@ export function seekTo(t: number, toFrame = true): void {
 export function setInPoint(clear = false): void {
   const st = s();
   if (clear) {
-    const project = { ...st.project };
-    if (project.inPoint === undefined) return;
-    st.setProject({ inPoint: undefined });
+    if (st.project.inPoint !== undefined) st.setProject({ inPoint: undefined });
   } else st.setProject({ inPoint: st.currentTime });
 }
 
 export function setOutPoint(clear = false): void {
   const st = s();
   if (clear) {
-    if (st.project.outPoint === undefined) return;
-    st.setProject({ outPoint: undefined });
+    if (st.project.outPoint !== undefined) st.setProject({ outPoint: undefined });
   } else st.setProject({ outPoint: st.currentTime });
 }
