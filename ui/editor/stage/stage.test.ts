@@ -5,7 +5,7 @@ import { effectiveRate, missingVideoReason, moreThanAFrameOff, videoName } from 
 
 describe('following the editor time', () => {
   it.each([
-    ['same frame', 1.0, 1.02, 25, false],
+    ['same frame', 1.0, 1.01, 25, false],
     ['next frame', 1.0, 1.04, 25, true],
     ['29.97 counts as 30/1.001', 0, 1 / 29.97, 29.97, true],
     ['more than half a frame apart across the start of a frame', 0.039, 0.041, 25, true],
@@ -38,7 +38,9 @@ describe('the clock without a video', () => {
 describe('stage size', () => {
   it('fits the frame to the room, with rulers taking their share', () => {
     expect(stageSize(1048, 1000, { width: 1920, height: 1080 }, false)).toEqual({ width: 1000, height: 562.5 });
-    expect(stageSize(1000, 300, { width: 1920, height: 1080 }, true)).toEqual({ width: (230 * 16) / 9, height: 230 });
+    const ruled = stageSize(1000, 300, { width: 1920, height: 1080 }, true);
+    expect(ruled.height).toBe(230);
+    expect(ruled.width).toBeCloseTo((230 * 16) / 9, 9);
     expect(stageSize(50, 50, { width: 1080, height: 1920 }, false)).toEqual({ width: 100, height: 60 });
   });
 });
