@@ -9,7 +9,7 @@ import { selectSourceFlash } from '../importing/importState';
 import { relinkSource, retrySource } from '../importing/useImport';
 import { SourceSyncControls } from './SourceSyncControls';
 import { SyncSuggestions } from './SyncSuggestions';
-import { dataStartsText, fieldChips, lapsText, sourceName, sourceSummary } from './dataTexts';
+import { dataStartsText, fieldChips, lapsText, offersStartFinish, sourceName, sourceSummary } from './dataTexts';
 
 function CardMenu({ name, id }: { name: string; id: string }) {
   const [open, setOpen] = useState(false);
@@ -49,10 +49,8 @@ function CardMenu({ name, id }: { name: string; id: string }) {
 function StartFinish({ source }: { source: Source }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const hasGps = source.track.availableFields.includes('lat');
   const laps = lapsText(source.track);
-  // A Strava activity's track ignores a placed line, so none is offered.
-  const gateable = hasGps && !source.filePath.startsWith('strava:');
+  const gateable = offersStartFinish(source);
   if (laps === null) return null;
   const apply = async (auto: boolean) => {
     const s = useAppStore.getState();

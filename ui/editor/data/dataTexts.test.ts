@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { matchStartTimes } from '../../telemetry/sync';
 import {
-  coverageLine, dataStartsText, fieldChips, fitQuestion, formatClockGap, noOverlapText, suggestionButtonText,
+  coverageLine, dataStartsText, fieldChips, fitQuestion, formatClockGap, noOverlapText, offersStartFinish, suggestionButtonText,
 } from './dataTexts';
 
 describe('sync suggestion texts', () => {
@@ -51,5 +51,16 @@ describe('sync suggestion texts', () => {
   it('shows one GPS chip and the channel labels', () => {
     expect(fieldChips(['lat', 'lon', 'hr', 'lateralG', 'accel', '_camera_temp'])).toEqual(
       ['GPS', 'Heart Rate', 'Accel (Lateral)', 'Accelerometer', '_camera_temp']);
+  });
+});
+
+describe('start/finish line', () => {
+  const track = (fields: string[]) => ({ name: 'x', source: 'fit', duration: 1, sampleCount: 0, availableFields: fields, stats: [], samples: [] });
+  it.each([
+    ['/a.fit', ['lat', 'lon'], true],
+    ['strava:42', ['lat', 'lon'], false],
+    ['/a.fit', ['hr'], false],
+  ])('%s with %j', (filePath, fields, offered) => {
+    expect(offersStartFinish({ filePath, track: track(fields) })).toBe(offered);
   });
 });

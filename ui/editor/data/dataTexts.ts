@@ -134,3 +134,8 @@ export function lapsText(track: Track): string | null {
   const best = typeof track.bestLap === 'number' ? track.laps!.find((l) => l.index === track.bestLap) : undefined;
   return `${complete.length} laps${best ? ` · best ${formatLapTime(best.duration, 3)}` : ''}`;
 }
+
+// A Strava activity's track ignores a placed line, so none is offered for it.
+export function offersStartFinish(source: Pick<Source, 'filePath' | 'track'>): boolean {
+  return source.track.availableFields.includes('lat') && !source.filePath.startsWith('strava:');
+}
