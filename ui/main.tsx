@@ -1,11 +1,11 @@
 import { createRoot } from 'react-dom/client';
-import { convertFileSrc, invoke, listen, onCloseRequested } from './app/bridge/core';
+import { convertFileSrc, convertMediaSrc, invoke, listen, onCloseRequested } from './app/bridge/core';
 import { loadSecrets, secretWritesSettled } from './app/store/secrets';
 
 // Under WebDriver the end-to-end tests and benchmarks reach the bridge, the
 // store and the gauge model through this handle.
 if (navigator.webdriver) {
-  Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, onCloseRequested } });
+  Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, convertMediaSrc, onCloseRequested } });
 }
 
 // The store reads the secrets when it is created, so they are loaded first.

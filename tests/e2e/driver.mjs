@@ -154,7 +154,7 @@ export async function startSession({ home: givenHome, env: extra = {} } = {}) {
   // The page is the app's own start page; wait until the bridge is there.
   for (let attempt = 0; attempt < 200; attempt++) {
     const ready = await session.execute(
-      'return document.readyState === "complete" && !!window.__tessaloomAutomation;',
+      'return document.readyState === "complete" && !!window.__tessaloomAutomation?.store;',
     );
     if (ready) return session;
     await sleep(50);

@@ -8,6 +8,7 @@ import { ROOT, startSession } from './driver.mjs';
 import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/gaugeCatalogueCheck.mjs';
 import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
 import { secretTests } from './secrets.mjs';
+import { editorTests } from './editor.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -334,12 +335,16 @@ test('map tiles, place names and the key check through the fake; tiles then from
   check(gone.kind === 'string' && gone.thrown.length > 0, `uncached tile without a server: ${JSON.stringify(gone)}`);
 });
 
+mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
+editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
+
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
 } });
 let passed = 0;
 let failed = 0;
-for (const { name, body } of tests) {
+// E2E_ONLY=text runs the tests whose names hold that text.
+for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name.includes(process.env.E2E_ONLY))) {
   try {
     await body(session);
     passed++;

@@ -10,6 +10,8 @@ const bridge = vi.hoisted(() => ({
 vi.mock('./bridge/core', () => ({
   hasNativeBridge: () => bridge.native,
   convertFileSrc: (p: string) => `app://file${p}`,
+  convertMediaSrc: (p: string) => `http://media${p}`,
+  isMediaPath: (p: string) => /\.(mp4|m4v|mov|webm|mkv)$/i.test(p),
   invoke: async (cmd: string, args?: unknown, options?: unknown) => {
     bridge.calls.push({ cmd, args, options });
     const answer = bridge.answers.get(cmd);
@@ -82,8 +84,9 @@ describe('desktop wrapper', () => {
     );
   });
 
-  it('serves local files through the shell', () => {
-    expect(fileSrc('/v/clip.mp4')).toBe('app://file/v/clip.mp4');
+  it('serves local files through the shell, videos through its media server', () => {
+    expect(fileSrc('/v/thumb.png')).toBe('app://file/v/thumb.png');
+    expect(fileSrc('/v/clip.MP4')).toBe('http://media/v/clip.MP4');
   });
 });
 

@@ -1,6 +1,6 @@
 // The shell's plugin operations as the page calls them: one place to adjust
 // when their call forms change.
-import { convertFileSrc, invoke } from './bridge/core';
+import { convertFileSrc, convertMediaSrc, invoke, isMediaPath } from './bridge/core';
 import type { DialogOptions } from './commandTypes';
 
 export function pluginOpenDialog(options: DialogOptions): Promise<string | string[] | null> {
@@ -26,5 +26,5 @@ export async function pluginRevealItem(path: string): Promise<void> {
 }
 
 export function pluginFileSrc(path: string): string {
-  return convertFileSrc(path);
+  return isMediaPath(path) ? convertMediaSrc(path) : convertFileSrc(path);
 }

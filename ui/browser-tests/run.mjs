@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
 import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
+import { editorBrowserTests } from './editor.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -190,6 +191,7 @@ try {
     expectEqual([summary.created, summary.sameAfterSwitch, summary.evaluated], [GAUGE_VARIANT_COUNT * 2, GAUGE_VARIANT_COUNT * 2, 1000], 'counts');
     expectEqual(await page.evaluate(checkIconRasters), { icons: 27, bad: [] }, 'icon rasters');
   });
+  await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);

@@ -115,9 +115,16 @@ bool Application::create_window(std::string& error)
     webkit_feature_list_unref(features);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // Without the media server the page still runs; videos then do not play.
+    if (auto media = media::MediaServer::start(app_origin))
+        m_media = std::move(*media);
+    else
+        std::fprintf(stderr, "tessaloom: no media server: %s
+", media.error().c_str());
     // The page reaches the same service hosts as the native side.
     std::string bootstrap = std::string("window.__TESSALOOM_NATIVE__ = Object.freeze({ origin: '") + app_origin
-        + "', services: Object.freeze(" + service_hosts_json(service_hosts()).dump() + ") });";
+        + "', media: '" + (m_media ? m_media->base_url() : std::string()) + "', services: Object.freeze("
+        + service_hosts_json(service_hosts()).dump() + ") });";
     char const* allow_list[] = { "tessaloom://app/*", nullptr };
     WebKitUserScript* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);

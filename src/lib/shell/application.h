@@ -16,6 +16,7 @@
 #include "app/app_state.h"
 #include "app_context.h"
 #include "dispatch/command.h"
+#include "media/media_server.h"
 
 namespace tl::shell {
 
@@ -139,6 +140,7 @@ private:
     DropTracker m_drop;
     gint64 m_last_crash_reload = 0;
     std::vector<std::string> m_argv;
+    std::unique_ptr<media::MediaServer> m_media;
 };
 
 }

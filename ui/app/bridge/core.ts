@@ -34,6 +34,9 @@ interface NativeHandle {
   origin: string;
   // The service hosts the native side uses (see serviceHosts.ts).
   services?: Record<string, string>;
+  // Base URL of the loopback media server ("http://127.0.0.1:PORT/TOKEN"),
+  // empty when it could not start.
+  media?: string;
 }
 
 
@@ -153,4 +156,21 @@ export function convertFileSrc(path: string): string {
     .map((part) => encodeURIComponent(part))
     .join('/');
   return `${origin}/__file${encoded.startsWith('/') ? '' : '/'}${encoded}`;
+}
+
+// The media player of the web view refuses the app's scheme, so videos come
+// from the shell's loopback media server.
+export function convertMediaSrc(path: string): string {
+  const handle = native();
+  const encoded = path
+    .split('/')
+    .map((part) => encodeURIComponent(part))
+    .join('/');
+  return `${handle?.media ?? ''}${encoded.startsWith('/') ? '' : '/'}${encoded}`;
+}
+
+const MEDIA_EXTENSION = /\.(mp4|m4v|mov|webm|mkv)$/i;
+
+export function isMediaPath(path: string): boolean {
+  return MEDIA_EXTENSION.test(path);
 }

@@ -145,3 +145,33 @@ describe('undo and redo in the store', () => {
     expect(st()).toMatchObject({ projectGen: 1, gauges: [], canUndo: false, dirty: false });
   });
 });
+
+describe('source rules', () => {
+  const track = (startUnix: number, duration: number) => ({
+    name: 't', source: 'fit', startUnix, duration, sampleCount: 2, availableFields: ['speed'], stats: [],
+    samples: [{ t: 0, speed: 1 }, { t: duration, speed: 2 }],
+  });
+
+  it('keeps a reloaded track in place on the video when its clock moved', async () => {
+    const { useAppStore } = await freshStore();
+    const s = useAppStore.getState();
+    s.setProject({ videoPath: '/v.mp4' });
+    s.addSource({ id: 'a', filePath: '/a.fit', track: track(1000, 600), offsetSec: 10, stretch: 2 });
+    s.updateSource('a', { track: track(1030, 600) });
+    expect(useAppStore.getState().sources[0].offsetSec).toBe(70);
+    s.updateSource('a', { track: track(99999, 60) });
+    expect(useAppStore.getState().sources[0].offsetSec).toBe(70);
+    s.updateSource('a', { track: track(1000, 600), offsetSec: 3 });
+    expect(useAppStore.getState().sources[0].offsetSec).toBe(3);
+  });
+
+  it('plays from the in point when started at the end', async () => {
+    const { useAppStore } = await freshStore();
+    useAppStore.setState({ duration: 10, currentTime: 9.99 });
+    useAppStore.getState().setProject({ inPoint: 2 });
+    useAppStore.getState().togglePlay();
+    expect(useAppStore.getState()).toMatchObject({ playing: true, currentTime: 2 });
+    useAppStore.getState().togglePlay();
+    expect(useAppStore.getState()).toMatchObject({ playing: false, currentTime: 2 });
+  });
+});

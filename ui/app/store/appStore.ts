@@ -14,6 +14,7 @@ import {
   type VideoMeta, newProjectSettings,
 } from './projectModel';
 import { CARTO_KEY_SECRET, getSecret, removeSecret, setSecret } from './secrets';
+import { offsetForNewTrack, playStartTime, shiftProjectRight } from './sourceRules';
 import { readPref, removePref, writePref } from './storage';
 
 export const EMAIL_PREF = 'overlay.email';
@@ -22,6 +23,11 @@ export const CARTO_KEY_PREF = CARTO_KEY_SECRET;
 export const PROJECT_HISTORY_FIELDS = [
   'videoPath', 'inPoint', 'outPoint', 'guides', 'resolution', 'fps', 'look', 'defaults', 'unitSystem',
 ] as const satisfies readonly (keyof ProjectSettings)[];
+
+export interface VideoError {
+  name: string;
+  reason: string;
+}
 
 export type PanelId = 'data' | 'gauges' | 'timeline' | 'project';
 
@@ -60,12 +66,12 @@ export interface AppStateData {
   dirty: boolean;
   sources: Source[];
   importing: boolean;
-  importError: { name: string; message: string } | null;
+  importError: { name: string; message: string; hint?: string } | null;
   activityGuess: unknown;
   gpmfScan: unknown;
   sourceFlash: unknown;
   videoMeta: VideoMeta | null;
-  videoError: string | null;
+  videoError: VideoError | null;
   videoMissing: boolean;
   gauges: Gauge[];
   selectedId: string | null;
@@ -133,7 +139,7 @@ export interface AppActions {
   markSaved(): void;
   setAuthNotice(v: string | null): void;
   setVideoMeta(v: VideoMeta | null): void;
-  setVideoError(v: string | null): void;
+  setVideoError(v: VideoError | null): void;
   setSignedIn(v: boolean): void;
   setAccount(v: unknown): void;
   setActivePanel(v: PanelId): void;
@@ -488,12 +494,19 @@ export const useAppStore = create<AppState>()((set, get) => {
       set({ playing });
     },
     togglePlay() {
-      set((s) => ({ playing: !s.playing }));
+      const s = get();
+      if (s.playing) {
+        set({ playing: false });
+        return;
+      }
+      set({ currentTime: playStartTime(s.currentTime, s.duration, s.project), playing: true });
     },
 
     addSource(source) {
       step();
       set((s) => ({ sources: [...s.sources, source], gauges: assignGaugeSources(s.gauges, [...s.sources, source]) }));
+      const s = get();
+      if (!s.project.videoPath && source.offsetSec < 0) set(shiftProjectRight(s, -source.offsetSec));
       refreshDuration();
     },
     removeSource(id) {
@@ -503,7 +516,14 @@ export const useAppStore = create<AppState>()((set, get) => {
     },
     updateSource(id, patch, key) {
       step(key);
-      set((s) => ({ sources: s.sources.map((x) => (x.id === id ? { ...x, ...patch } : x)) }));
+      set((s) => {
+        const sources = s.sources.map((x) => {
+          if (x.id !== id) return x;
+          const offsetSec = offsetForNewTrack(x, patch);
+          return offsetSec === undefined ? { ...x, ...patch } : { ...x, ...patch, offsetSec };
+        });
+        return patch.track ? { sources, gauges: assignGaugeSources(s.gauges, sources) } : { sources };
+      });
       refreshDuration();
     },
 

@@ -2,7 +2,7 @@ export {
   CARTO_KEY_PREF, EMAIL_PREF, PROJECT_HISTORY_FIELDS, currentFrame, historySnapshot, pushHistory, recordEdit,
   refreshDuration, useAppStore, withoutHistory,
 } from './appStore';
-export type { AppActions, AppState, AppStateData, ExportProgress, HistorySnapshot, PanelId } from './appStore';
+export type { AppActions, AppState, AppStateData, ExportProgress, HistorySnapshot, PanelId, VideoError } from './appStore';
 export { linkStoreCollaborators } from './collaborators';
 export type { StoreCollaborators } from './collaborators';
 export {

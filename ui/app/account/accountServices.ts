@@ -1,0 +1,116 @@
+// What the editor and settings use of the account and Strava services. The
+// account subsystem installs its implementation with `provideAccountServices`;
+// until then every Strava call fails with one honest message, usage events are
+// dropped and the desktop user counts as signed in.
+import { create } from 'zustand';
+import { readPref, writePref } from '../store';
+import type { Track } from '../commandTypes';
+import { setStravaTrackFetcher } from '../commands';
+
+export const STRAVA_NOT_AVAILABLE = 'Strava is not available yet.';
+
+export interface StravaStatus {
+  configured?: boolean;
+  linked: boolean;
+  eligible?: boolean;
+  athlete?: { name: string } | null;
+  linked_at?: number | null;
+  linked_from?: string | null;
+  saved_count?: number;
+  [key: string]: unknown;
+}
+
+export interface SavedActivity {
+  activity_id: string;
+  name: string;
+  distance: number;
+  start_date: number;
+}
+
+export interface AccountServices {
+  refreshStravaStatus(): Promise<StravaStatus>;
+  disconnectStrava(): Promise<void>;
+  listSaved(): Promise<SavedActivity[]>;
+  removeSaved(id: string): Promise<void>;
+  saveActivity(id: string): Promise<boolean>;
+  fetchStravaTrack(id: string): Promise<Track>;
+  openStravaPicker(): void;
+  trackEvent(name: string, props?: Record<string, unknown>): void;
+}
+
+const unavailable = async (): Promise<never> => {
+  throw new Error(STRAVA_NOT_AVAILABLE);
+};
+
+const fallback: AccountServices = {
+  refreshStravaStatus: unavailable,
+  disconnectStrava: unavailable,
+  listSaved: unavailable,
+  removeSaved: unavailable,
+  saveActivity: async () => false,
+  fetchStravaTrack: unavailable,
+  openStravaPicker: () => useStrava.setState({ error: STRAVA_NOT_AVAILABLE }),
+  trackEvent: () => undefined,
+};
+
+export const accountServices: AccountServices = { ...fallback };
+
+export function provideAccountServices(services: Partial<AccountServices>): void {
+  Object.assign(accountServices, services);
+}
+
+setStravaTrackFetcher((id) => accountServices.fetchStravaTrack(id));
+
+// Until sign-in exists the desktop user counts as signed in; the account
+// issue turns this off and the sign-in screen takes over.
+export const SIGN_IN_SEAM_SIGNED_IN = true;
+
+interface StravaState {
+  status: StravaStatus | null;
+  error: string | null;
+  startPicker: boolean;
+}
+
+export const useStrava = create<StravaState>()(() => ({ status: null, error: null, startPicker: false }));
+
+export async function refreshStravaStatus(): Promise<StravaStatus | null> {
+  try {
+    const status = await accountServices.refreshStravaStatus();
+    useStrava.setState({ status, error: null });
+    return status;
+  } catch (error) {
+    useStrava.setState({ error: error instanceof Error ? error.message : String(error) });
+    return null;
+  }
+}
+
+export function stravaReady(): boolean {
+  const status = useStrava.getState().status;
+  return !!status && status.configured !== false && status.linked && status.eligible !== false;
+}
+
+export const STRAVA_PREFS_KEY = 'overlay.stravaPrefs';
+
+interface StravaPrefs {
+  suggest: boolean;
+  watch: boolean;
+  set(patch: Partial<Pick<StravaPrefs, 'suggest' | 'watch'>>): void;
+}
+
+function loadPrefs(): { suggest: boolean; watch: boolean } {
+  try {
+    const raw = JSON.parse(readPref(STRAVA_PREFS_KEY) ?? '{}') as Record<string, unknown>;
+    return { suggest: raw.suggest !== false, watch: raw.watch !== false };
+  } catch {
+    return { suggest: true, watch: true };
+  }
+}
+
+export const useStravaPrefs = create<StravaPrefs>()((set, get) => ({
+  ...loadPrefs(),
+  set(patch) {
+    set(patch);
+    const { suggest, watch } = get();
+    writePref(STRAVA_PREFS_KEY, JSON.stringify({ suggest, watch }));
+  },
+}));

@@ -1,0 +1,59 @@
+import { useRef, useState } from 'react';
+import { useAppStore } from '../store';
+
+const SUFFIX = '.overlay.json';
+
+export function projectDisplayName(name: string, path: string | null): string {
+  if (name && name !== 'Untitled project') return name;
+  if (path) {
+    const file = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+    return file.toLowerCase().endsWith(SUFFIX) ? file.slice(0, -SUFFIX.length) : file;
+  }
+  return 'Untitled project';
+}
+
+export function ProjectTitle({ name, dirty }: { name: string; dirty: boolean }) {
+  const [editing, setEditing] = useState<string | null>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const done = useRef(false);
+  const finish = (commit: boolean) => {
+    if (done.current) return;
+    done.current = true;
+    const text = (editing ?? '').trim();
+    setEditing(null);
+    if (commit && text && text !== name) useAppStore.getState().setProject({ name: text });
+    requestAnimationFrame(() => button.current?.focus());
+  };
+  return (
+    <div className="project-title">
+      {editing !== null ? (
+        <input
+          className="tl-input"
+          aria-label="Project name"
+          autoFocus
+          value={editing}
+          size={Math.max(12, editing.length + 1)}
+          onFocus={(e) => e.currentTarget.select()}
+          onChange={(e) => setEditing(e.target.value)}
+          onBlur={() => finish(true)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') finish(true);
+            if (e.key === 'Escape') {
+              e.stopPropagation();
+              finish(false);
+            }
+          }}
+        />
+      ) : (
+        <button ref={button} type="button" className="project-title-btn" title="Rename project"
+          onClick={() => {
+            done.current = false;
+            setEditing(name);
+          }}>
+          {name}
+        </button>
+      )}
+      {dirty ? <span className="dirty-dot" role="img" aria-label="Unsaved changes" title="Unsaved changes" /> : null}
+    </div>
+  );
+}
