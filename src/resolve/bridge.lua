@@ -517,7 +517,17 @@ function Bridge:write_heartbeat()
         end
         lines = kept
     end
-    write_file(self.heartbeat_path, table.concat(lines, "\n") .. "\n")
+    local text = table.concat(lines, "\n") .. "\n"
+    -- Written in place, a reader would now and then catch the file empty and
+    -- take the bridge for stopped; a rename swaps it whole where it can.
+    if not WINDOWS then
+        local part = self.heartbeat_path .. ".part"
+        if write_file(part, text) and os.rename(part, self.heartbeat_path) then
+            return
+        end
+        os.remove(part)
+    end
+    write_file(self.heartbeat_path, text)
 end
 
 function Bridge:superseded()

@@ -292,6 +292,7 @@ test("start-up clears a stale stop request, announces itself and writes the hear
     equal(s.slept[1], 400, "loop sleep")
     equal(s.ffi.cdefs[1], "int poll(void *fds, unsigned long nfds, int timeout);")
     expect(read(s.dir .. "/stop.txt") == nil, "stop.txt removed")
+    expect(read(s.dir .. "/heartbeat.txt.part") == nil, "heartbeat swapped in whole")
     remove_tree(s.dir)
 end)
 
