@@ -5,6 +5,7 @@
 #include "export/export_commands.h"
 #include "files/file_commands.h"
 #include "maps/map_commands.h"
+#include "resolve/resolve_commands.h"
 #include "telemetry/parse_telemetry.h"
 
 #include <algorithm>
@@ -47,7 +48,6 @@ constexpr std::string_view profiles = "profile library is";
 constexpr std::string_view drafts = "draft library is";
 constexpr std::string_view projects = "projects folder is";
 constexpr std::string_view watch = "watch folder is";
-constexpr std::string_view resolve = "Resolve bridge is";
 constexpr std::string_view sign_in = "sign-in listener is";
 
 Outcome parse_telemetry(AppState&, Call const& call)
@@ -163,30 +163,6 @@ CommandResult set_quit_guard(AppState&, Call const& call)
 {
     TL_TRY(call.args().boolean("on"));
     return CommandAnswer::null();
-}
-
-CommandResult resolve_without_arguments(AppState&, Call const&)
-{
-    return not_available(resolve);
-}
-
-CommandResult resolve_prepare_layers_dir(AppState&, Call const& call)
-{
-    TL_TRY(call.args().string("outputDir"));
-    return not_available(resolve);
-}
-
-CommandResult resolve_send_job(AppState&, Call const& call)
-{
-    auto args = call.args();
-    TL_TRY(args.layer_list("layers"));
-    TL_TRY(args.string("mode"));
-    TL_TRY(args.string("position"));
-    TL_TRY(args.u32("exportWidth"));
-    TL_TRY(args.u32("exportHeight"));
-    TL_TRY(args.string("sendId"));
-    TL_TRY(args.i64_or_null("recordFrame"));
-    return not_available(resolve);
 }
 
 CommandResult video_begin_command(AppState& app, Call const& call)
@@ -320,11 +296,11 @@ constexpr std::array<CommandEntry, 38> table { {
     { "move_projects", Task, plain<move_projects> },
     { "scan_watch_dir", Task, plain<scan_watch_dir> },
     { "set_quit_guard", Inline, plain<set_quit_guard> },
-    { "resolve_install_state", Inline, plain<resolve_without_arguments> },
-    { "resolve_install_bridge", Inline, plain<resolve_without_arguments> },
-    { "resolve_prepare_layers_dir", Inline, plain<resolve_prepare_layers_dir> },
-    { "resolve_status", Inline, plain<resolve_without_arguments> },
-    { "resolve_send_job", Task, plain<resolve_send_job> },
+    { "resolve_install_state", Inline, resolve_install_state_command },
+    { "resolve_install_bridge", Inline, resolve_install_bridge_command },
+    { "resolve_prepare_layers_dir", Inline, resolve_prepare_layers_dir_command },
+    { "resolve_status", Inline, resolve_status_command },
+    { "resolve_send_job", Task, resolve_send_job_command },
     { "video_begin", Task, plain<video_begin_command> },
     { "video_write", Task, plain<video_write_command> },
     { "video_write_raw", Task, plain<video_write_raw_command> },

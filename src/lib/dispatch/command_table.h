@@ -25,7 +25,10 @@ struct Call {
 
 // Work a task hands to the blocking pool; its result is answered from a worker.
 using BlockingWork = std::function<CommandResult()>;
-using Outcome = std::variant<CommandResult, BlockingWork>;
+// Work that answers later by itself, waiting on the runtime's timers rather
+// than holding a thread: started with the resolver, it calls it exactly once.
+using DeferredWork = std::function<void(Resolver)>;
+using Outcome = std::variant<CommandResult, BlockingWork, DeferredWork>;
 
 enum class Runs { RequestThread, Task };
 

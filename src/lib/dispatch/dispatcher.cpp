@@ -3,7 +3,9 @@
 #include "dispatch/command_table.h"
 #include "runtime/runtime.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
 
 namespace tl {
 
@@ -33,12 +35,33 @@ CommandResult run_blocking(BlockingWork& work)
     }
 }
 
+// A deferred start that throws still answers, unless it already has.
+void start_deferred(DeferredWork& work, Resolver resolve)
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto once = [answered, resolve](CommandResult result) {
+        if (!answered->exchange(true))
+            resolve(std::move(result));
+    };
+    try {
+        work(once);
+    } catch (std::exception const& error) {
+        once(std::unexpected(std::string(error.what())));
+    } catch (...) {
+        once(std::unexpected(std::string("command failed")));
+    }
+}
+
 void answer(Outcome outcome, Resolver resolve, bool on_worker)
 {
     if (!resolve)
         resolve = [](CommandResult) { };
     if (auto* result = std::get_if<CommandResult>(&outcome)) {
         resolve(std::move(*result));
+        return;
+    }
+    if (auto* deferred = std::get_if<DeferredWork>(&outcome)) {
+        start_deferred(*deferred, std::move(resolve));
         return;
     }
     // Blocking work leaves the worker free; its answer comes back to one.

@@ -1,5 +1,6 @@
 #include "dispatch/call.h"
 #include "dispatch/command_table.h"
+#include "resolve/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ TEST(Dispatcher, leaves_names_that_are_not_exactly_a_command_unhandled)
 
 TEST(Dispatcher, answers_inline_commands_on_the_callers_thread_before_returning)
 {
+    // The bridge's install writes into the home folder.
+    tl::testing::TempHome home;
     AppState app;
     for (auto name : inline_commands) {
         auto answered = call(app, name, no_args);
@@ -103,7 +106,7 @@ TEST(Dispatcher, reads_arguments_in_table_order_before_any_work)
         { "resolve_send_job", { { "layers", nlohmann::json::array() }, { "mode", "separate" }, { "position", "start" }, { "exportWidth", 1920 }, { "exportHeight", 1080 }, { "sendId", "s1" }, { "recordFrame", 1.5 } },
             "invalid args `recordFrame` for command `resolve_send_job`: invalid type: floating point `1.5`, expected i64" },
         { "resolve_send_job", { { "layers", nlohmann::json::array() }, { "mode", "separate" }, { "position", "start" }, { "exportWidth", 1920 }, { "exportHeight", 1080 }, { "sendId", "s1" } },
-            "Resolve bridge is not available yet" },
+            "No layers to send." },
         { "delete_project", { { "file", "/p/a.overlay.json" }, { "folder", 3 } },
             "invalid args `folder` for command `delete_project`: invalid type: integer `3`, expected a string" },
         { "delete_project", { { "file", "/p/a.overlay.json" } }, "projects folder is not available yet" },
