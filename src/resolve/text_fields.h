@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/shortest_decimal.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,9 +22,5 @@ std::optional<double> read_f64(std::string_view text);
 
 // Every TAB, CR and LF replaced by one space.
 std::string one_line(std::string_view text);
-
-// The shortest decimal that reads back as the same double, never with an
-// exponent: 0.5, 1, 1920.
-std::string shortest_decimal(double value);
 
 }

@@ -67,14 +67,6 @@ std::string geocode_cache_key(double lat, double lon)
     return text;
 }
 
-std::string shortest_decimal(double value)
-{
-    char text[400];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (error != std::errc())
-        return "0";
-    return std::string(text, end);
-}
 
 std::string repair_utf8(std::string_view bytes)
 {

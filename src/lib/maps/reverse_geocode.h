@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shortest_decimal.h"
 #include "net/http_client.h"
 #include "net/service_hosts.h"
 
@@ -11,9 +12,6 @@ namespace tl {
 
 // The cache key of a point: both values with four decimals, joined by "_".
 std::string geocode_cache_key(double lat, double lon);
-
-// The shortest decimal that reads back to the same double, never with an exponent.
-std::string shortest_decimal(double value);
 
 // The bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD.
 std::string repair_utf8(std::string_view bytes);

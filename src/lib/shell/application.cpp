@@ -119,8 +119,7 @@ bool Application::create_window(std::string& error)
     if (auto media = media::MediaServer::start(app_origin))
         m_media = std::move(*media);
     else
-        std::fprintf(stderr, "tessaloom: no media server: %s
-", media.error().c_str());
+        std::fprintf(stderr, "tessaloom: no media server: %s\n", media.error().c_str());
     // The page reaches the same service hosts as the native side.
     std::string bootstrap = std::string("window.__TESSALOOM_NATIVE__ = Object.freeze({ origin: '") + app_origin
         + "', media: '" + (m_media ? m_media->base_url() : std::string()) + "', services: Object.freeze("

@@ -73,11 +73,12 @@ describe('top-bar keys', () => {
   });
 });
 
+// Partial style and value: nudging reads only the layout.
 const gauge = (id: string, x: number, w = 0.2, locked = false, z = 0): Gauge => ({
   id, kind: 'speed', title: id, showTitle: true, visible: true, variant: 'numeric',
   layout: { x, y: 0.5, w, h: 0.1, z, locked }, style: {}, value: { field: 'speed' },
   timeline: { enabled: true, clips: [{ id: `c-${id}`, start: 0, end: 5, channels: {} }] },
-});
+}) as unknown as Gauge;
 
 describe('nudge and duplicate', () => {
   const frame = { width: 1000, height: 1000 };

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { type Source, newProjectSettings, useAppStore } from '../../app/store';
+import { type Gauge, type Source, newProjectSettings, useAppStore } from '../../app/store';
 import { makeTrack, series } from '../../telemetry/testTracks';
 import type { Track } from '../../telemetry/track';
 import { applyProjectFile, parseProjectFile, snapshotProject } from './projectFile';
@@ -156,7 +156,7 @@ describe('custom fonts', () => {
   it('writes the path of a font a gauge uses into the file', async () => {
     await loadFontFile('/f/Mono.otf', backend({ '/f/Mono.otf': 'm' }));
     useAppStore.setState({ gauges: [{ id: 'g', kind: 'text', title: '', showTitle: false, visible: true, variant: 'x',
-      layout: { x: 0, y: 0, w: 1, h: 1, z: 0, locked: false }, style: { valueFont: 'Mono' }, value: { field: 'speed' } }] });
+      layout: { x: 0, y: 0, w: 1, h: 1, z: 0, locked: false }, style: { valueFont: 'Mono' }, value: { field: 'speed' } }] as unknown as Gauge[] });
     expect(snapshotProject().project.fontPaths).toEqual(['/f/Mono.otf']);
   });
 });
