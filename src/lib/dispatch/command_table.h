@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "dispatch/arg_spec.h"
 #include "dispatch/arguments.h"
 #include "dispatch/command.h"
 
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -19,8 +22,10 @@ struct Call {
     std::string_view name;
     Payload const& payload;
     HeaderList const& json_headers;
+    // What the command's table row declares it reads.
+    ArgSpecs declared;
 
-    Arguments args() const { return Arguments(name, payload); }
+    Arguments args() const { return Arguments(name, payload, declared); }
 };
 
 // Work a task hands to the blocking pool; its result is answered from a worker.
@@ -29,10 +34,16 @@ using Outcome = std::variant<CommandResult, BlockingWork>;
 
 enum class Runs { RequestThread, Task };
 
+// A JSON object of keyed arguments, or raw bytes with string headers.
+enum class Body { Json, Raw };
+
 struct CommandEntry {
     std::string_view name;
     Runs runs;
     Outcome (*handler)(AppState&, Call const&);
+    Body body;
+    // The keys (or headers) the handler reads, in the order it reads them.
+    ArgSpecs args;
 };
 
 // The entry whose name is exactly `name`, or nullptr.
@@ -40,5 +51,11 @@ CommandEntry const* find_command(std::string_view name);
 
 // Every command, in table order.
 std::vector<std::string_view> command_names();
+std::span<CommandEntry const> command_entries();
+
+// The table as JSON, for the page's contract check: per command its name,
+// where it runs ("inline" or "task"), its body ("json" or "raw") and its
+// arguments (key, type, optional).
+std::string describe_commands();
 
 }
