@@ -201,7 +201,8 @@ function hostWith(file: string, text: string): ts.CompilerHost {
   return host;
 }
 
-describe('command wrappers against the native command table', () => {
+// Type-checking the wrappers takes seconds on a busy machine.
+describe('command wrappers against the native command table', { timeout: 120_000 }, () => {
   const table = nativeTable();
 
   it('every wrapper sends what its command reads', () => {

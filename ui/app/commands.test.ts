@@ -7,9 +7,10 @@ const bridge = vi.hoisted(() => ({
   calls: [] as { cmd: string; args: unknown; options: unknown }[],
   answers: new Map<string, unknown>(),
 }));
-vi.mock('./bridge/core', () => ({
+// Only the transport is replaced; how file URLs are made stays the real code.
+vi.mock('./bridge/core', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./bridge/core')>()),
   hasNativeBridge: () => bridge.native,
-  convertFileSrc: (p: string) => `app://file${p}`,
   invoke: async (cmd: string, args?: unknown, options?: unknown) => {
     bridge.calls.push({ cmd, args, options });
     const answer = bridge.answers.get(cmd);
@@ -83,7 +84,14 @@ describe('desktop wrapper', () => {
   });
 
   it('serves local files through the shell', () => {
-    expect(fileSrc('/v/clip.mp4')).toBe('app://file/v/clip.mp4');
+    window.__TESSALOOM_NATIVE__ = { origin: 'tessaloom://app' };
+    try {
+      expect(fileSrc('/v/clip.mp4')).toBe('tessaloom://app/__file/v/clip.mp4');
+      expect(fileSrc('/home/é t/#1+2?.mp4')).toBe('tessaloom://app/__file/home/%C3%A9%20t/%231%2B2%3F.mp4');
+      expect(fileSrc('relative/x.png')).toBe('tessaloom://app/__file/relative/x.png');
+    } finally {
+      delete window.__TESSALOOM_NATIVE__;
+    }
   });
 });
 
