@@ -23,11 +23,17 @@ function freePort() {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Session {
-  constructor(base, id, driver, home) {
+  constructor(base, id, driver, home, log) {
     this.base = base;
     this.id = id;
     this.driver = driver;
     this.home = home;
+    this.log = log;
+  }
+
+  // What the application has written to its standard error so far.
+  stderrText() {
+    return this.log.text;
   }
 
   async command(method, path, body) {
@@ -109,7 +115,15 @@ export async function startSession() {
   };
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env,
-    stdio: ['ignore', 'inherit', 'inherit'],
+    stdio: ['ignore', 'inherit', 'pipe'],
+  });
+  // The application's standard error comes through the driver's; it is kept
+  // so that tests can look for what the shell logged.
+  const log = { text: '' };
+  driver.stderr.setEncoding('utf8');
+  driver.stderr.on('data', (chunk) => {
+    log.text += chunk;
+    process.stderr.write(chunk);
   });
   const base = `http://127.0.0.1:${port}`;
   for (let attempt = 0; ; attempt++) {
@@ -141,7 +155,7 @@ export async function startSession() {
     driver.kill('SIGTERM');
     throw new Error(`cannot start a session: ${JSON.stringify(answer.value)}`);
   }
-  const session = new Session(base, answer.value.sessionId, driver, home);
+  const session = new Session(base, answer.value.sessionId, driver, home, log);
   await session.setTimeouts({ script: 120000 });
   // The page is the app's own start page; wait until the bridge is there.
   for (let attempt = 0; attempt < 200; attempt++) {
