@@ -6,6 +6,7 @@
 #include "dispatch/command.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,10 +23,11 @@ struct Call {
     std::string_view name;
     Payload const& payload;
     HeaderList const& json_headers;
-    // What the command's table row declares it reads.
-    ArgSpecs declared;
+    // What the command's table row declares it reads; the dispatcher always
+    // sets it, a handler called without it reads unchecked.
+    std::optional<ArgSpecs> declared = std::nullopt;
 
-    Arguments args() const { return Arguments(name, payload, declared); }
+    Arguments args() const { return declared ? Arguments(name, payload, *declared) : Arguments(name, payload); }
 };
 
 // Work a task hands to the blocking pool; its result is answered from a worker.
