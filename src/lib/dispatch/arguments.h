@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dispatch/arg_spec.h"
+#include "dispatch/arg_def.h"
 #include "dispatch/command.h"
 #include "model/track.h"
 
@@ -28,7 +28,7 @@ public:
     }
     // A reader that refuses keys the command's table row does not declare
     // with the type asked for, so the table cannot drift from its handler.
-    Arguments(std::string_view command, Payload const& payload, ArgSpecs declared)
+    Arguments(std::string_view command, Payload const& payload, ArgDefs declared)
         : m_command(command)
         , m_payload(payload)
         , m_declared(declared)
@@ -56,7 +56,7 @@ private:
 
     std::string_view m_command;
     Payload const& m_payload;
-    std::optional<ArgSpecs> m_declared;
+    std::optional<ArgDefs> m_declared;
 };
 
 // The JSON reader's wording for a value of the wrong kind or range, as in

@@ -329,39 +329,39 @@ constexpr auto Raw = Body::Raw;
 
 using enum ArgType;
 
-constexpr ArgSpecs no_args {};
-constexpr ArgSpec path_arg[] { { "path", String } };
-constexpr ArgSpec id_arg[] { { "id", String } };
-constexpr ArgSpec dir_arg[] { { "dir", String } };
-constexpr ArgSpec parse_telemetry_args[] { { "path", String }, { "gate", Gate } };
-constexpr ArgSpec gauge_arg[] { { "gauge", Value } };
-constexpr ArgSpec profile_arg[] { { "profile", Value } };
-constexpr ArgSpec draft_arg[] { { "draft", Value } };
-constexpr ArgSpec save_text_file_args[] { { "path", String }, { "contents", String } };
-constexpr ArgSpec path_header_arg[] { { "path", HeaderText } };
-constexpr ArgSpec delete_project_args[] { { "file", String }, { "folder", OptionalString } };
-constexpr ArgSpec move_projects_args[] { { "from", String }, { "to", String } };
-constexpr ArgSpec set_quit_guard_args[] { { "on", Boolean } };
-constexpr ArgSpec layers_dir_args[] { { "outputDir", String } };
-constexpr ArgSpec send_job_args[] {
+constexpr ArgDefs no_args {};
+constexpr ArgDef path_arg[] { { "path", String } };
+constexpr ArgDef id_arg[] { { "id", String } };
+constexpr ArgDef dir_arg[] { { "dir", String } };
+constexpr ArgDef parse_telemetry_args[] { { "path", String }, { "gate", Gate } };
+constexpr ArgDef gauge_arg[] { { "gauge", Value } };
+constexpr ArgDef profile_arg[] { { "profile", Value } };
+constexpr ArgDef draft_arg[] { { "draft", Value } };
+constexpr ArgDef save_text_file_args[] { { "path", String }, { "contents", String } };
+constexpr ArgDef path_header_arg[] { { "path", HeaderText } };
+constexpr ArgDef delete_project_args[] { { "file", String }, { "folder", OptionalString } };
+constexpr ArgDef move_projects_args[] { { "from", String }, { "to", String } };
+constexpr ArgDef set_quit_guard_args[] { { "on", Boolean } };
+constexpr ArgDef layers_dir_args[] { { "outputDir", String } };
+constexpr ArgDef send_job_args[] {
     { "layers", LayerList }, { "mode", String }, { "position", String }, { "exportWidth", U32 },
     { "exportHeight", U32 }, { "sendId", String }, { "recordFrame", I64OrNull },
 };
-constexpr ArgSpec video_begin_args[] {
+constexpr ArgDef video_begin_args[] {
     { "width", U32 }, { "height", U32 }, { "fps", Number }, { "outPath", String }, { "format", String },
     { "gpu", Boolean }, { "proresFast", Boolean }, { "encoded", Boolean }, { "source", OptionalString },
     { "sourceIn", OptionalNumber }, { "bitrateMbps", OptionalNumber }, { "burnContainer", OptionalString },
     { "background", Ignored },
 };
-constexpr ArgSpec video_write_headers[] { { "rawlen", HeaderNumber }, { "lens", HeaderList } };
-constexpr ArgSpec write_frames_headers[] {
+constexpr ArgDef video_write_headers[] { { "rawlen", HeaderNumber }, { "lens", HeaderList } };
+constexpr ArgDef write_frames_headers[] {
     { "dir", HeaderText }, { "prefix", HeaderText }, { "start", HeaderNumber }, { "count", HeaderNumber },
     { "width", HeaderNumber }, { "height", HeaderNumber }, { "pad", HeaderNumber }, { "lens", HeaderList },
 };
-constexpr ArgSpec map_tile_args[] { { "provider", String }, { "z", U32 }, { "x", U32 }, { "y", U32 }, { "key", OptionalString } };
-constexpr ArgSpec geocode_args[] { { "lat", Number }, { "lon", Number } };
-constexpr ArgSpec carto_key_args[] { { "key", String } };
-constexpr ArgSpec auth_listen_args[] { { "state", String } };
+constexpr ArgDef map_tile_args[] { { "provider", String }, { "z", U32 }, { "x", U32 }, { "y", U32 }, { "key", OptionalString } };
+constexpr ArgDef geocode_args[] { { "lat", Number }, { "lon", Number } };
+constexpr ArgDef carto_key_args[] { { "key", String } };
+constexpr ArgDef auth_listen_args[] { { "state", String } };
 
 // A new command is one row here: its name, where it runs, its handler, its
 // body and the arguments the handler reads.

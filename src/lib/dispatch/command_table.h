@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "dispatch/arg_spec.h"
+#include "dispatch/arg_def.h"
 #include "dispatch/arguments.h"
 #include "dispatch/command.h"
 
@@ -25,7 +25,7 @@ struct Call {
     HeaderList const& json_headers;
     // What the command's table row declares it reads; the dispatcher always
     // sets it, a handler called without it reads unchecked.
-    std::optional<ArgSpecs> declared = std::nullopt;
+    std::optional<ArgDefs> declared = std::nullopt;
 
     Arguments args() const { return declared ? Arguments(name, payload, *declared) : Arguments(name, payload); }
 };
@@ -45,7 +45,7 @@ struct CommandEntry {
     Outcome (*handler)(AppState&, Call const&);
     Body body;
     // The keys (or headers) the handler reads, in the order it reads them.
-    ArgSpecs args;
+    ArgDefs args;
 };
 
 // The entry whose name is exactly `name`, or nullptr.

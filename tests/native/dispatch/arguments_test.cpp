@@ -151,7 +151,7 @@ TEST(Arguments, refuses_keys_of_a_bytes_payload_and_reads_no_keys_from_a_non_obj
 TEST(Arguments, refuses_a_key_its_table_row_does_not_declare_with_that_type)
 {
     Payload payload = nlohmann::json { { "path", "/a" }, { "on", true } };
-    ArgSpec const declared[] { { "path", ArgType::String } };
+    ArgDef const declared[] { { "path", ArgType::String } };
     Arguments args("file_exists", payload, declared);
     EXPECT_EQ(args.string("path").value(), "/a");
     EXPECT_EQ(args.boolean("on").error(), "command `file_exists` reads `on` as boolean, which its table row does not declare");

@@ -1,4 +1,4 @@
-#include "dispatch/arg_spec.h"
+#include "dispatch/arg_def.h"
 
 namespace tl {
 
@@ -37,11 +37,11 @@ bool arg_type_optional(ArgType type)
     }
 }
 
-std::optional<ArgType> declared_type(ArgSpecs specs, std::string_view key)
+std::optional<ArgType> declared_type(ArgDefs defs, std::string_view key)
 {
-    for (auto const& spec : specs) {
-        if (spec.key == key)
-            return spec.type;
+    for (auto const& def : defs) {
+        if (def.key == key)
+            return def.type;
     }
     return std::nullopt;
 }

@@ -31,12 +31,12 @@ enum class ArgType {
     HeaderList,
 };
 
-struct ArgSpec {
+struct ArgDef {
     std::string_view key;
     ArgType type;
 };
 
-using ArgSpecs = std::span<ArgSpec const>;
+using ArgDefs = std::span<ArgDef const>;
 
 // The name the description uses ("string", "u32", "header-text", ...).
 std::string_view arg_type_name(ArgType);
@@ -45,6 +45,6 @@ std::string_view arg_type_name(ArgType);
 bool arg_type_optional(ArgType);
 
 // The declaration of `key`, if there is one.
-std::optional<ArgType> declared_type(ArgSpecs, std::string_view key);
+std::optional<ArgType> declared_type(ArgDefs, std::string_view key);
 
 }
