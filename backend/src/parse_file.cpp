@@ -1,7 +1,7 @@
 #include "parse_file.h"
 
 #include "derive/derive_track.h"
-#include "model/utf8.h"
+#include "base/utf8.h"
 #include "parse/readers.h"
 
 #include <string>

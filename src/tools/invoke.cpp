@@ -2,15 +2,18 @@
 //
 //   tessaloom-invoke COMMAND [JSON-ARGS] [--header NAME=VALUE]... [--body FILE] [--out FILE]
 //   tessaloom-invoke --script FILE
+//   tessaloom-invoke --describe-commands
 //
 // One command prints its JSON answer (a bytes answer goes to --out FILE, else
 // to standard output) and exits 0, or prints its error to standard error and
 // exits 1. A script holds one JSON object per line, {"cmd", "args", "headers",
 // "body", "out"}; its commands run in order in this one process and each
 // prints one line, {"ok": answer} or {"error": message}; a bytes answer is
-// written to "out" and shows as {"ok": {"bytes": length}}.
+// written to "out" and shows as {"ok": {"bytes": length}}. --describe-commands
+// prints the command table as JSON: name, runs, body and the arguments read.
 
 #include "app/app_state.h"
+#include "dispatch/command_table.h"
 #include "dispatch/dispatcher.h"
 #include "files/file_commands.h"
 
@@ -165,7 +168,8 @@ int run_script(tl::AppState& app, std::string const& path)
 int usage()
 {
     std::cerr << "usage: tessaloom-invoke COMMAND [JSON-ARGS] [--header NAME=VALUE]... [--body FILE] [--out FILE]\n"
-                 "       tessaloom-invoke --script FILE\n";
+                 "       tessaloom-invoke --script FILE\n"
+                 "       tessaloom-invoke --describe-commands\n";
     return 2;
 }
 
@@ -238,6 +242,12 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help")
         return usage();
+    if (arguments[0] == "--describe-commands") {
+        if (arguments.size() != 1)
+            return usage();
+        std::cout << tl::describe_commands() << std::endl;
+        return 0;
+    }
     static tl::AppState app;
     int status;
     if (arguments[0] == "--script") {

@@ -23,12 +23,18 @@ function freePort() {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Session {
-  constructor(base, id, driver, home, keepHome = false) {
+  constructor(base, id, driver, home, log, keepHome = false) {
     this.base = base;
     this.id = id;
     this.driver = driver;
     this.home = home;
     this.keepHome = keepHome;
+    this.log = log;
+  }
+
+  // What the application has written to its standard error so far.
+  stderrText() {
+    return this.log.text;
   }
 
   async command(method, path, body) {
@@ -117,7 +123,15 @@ export async function startSession({ home: givenHome, env: extra = {} } = {}) {
   }
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env,
-    stdio: ['ignore', 'inherit', 'inherit'],
+    stdio: ['ignore', 'inherit', 'pipe'],
+  });
+  // The application's standard error comes through the driver's; it is kept
+  // so that tests can look for what the shell logged.
+  const log = { text: '' };
+  driver.stderr.setEncoding('utf8');
+  driver.stderr.on('data', (chunk) => {
+    log.text += chunk;
+    process.stderr.write(chunk);
   });
   const base = `http://127.0.0.1:${port}`;
   for (let attempt = 0; ; attempt++) {
@@ -149,7 +163,7 @@ export async function startSession({ home: givenHome, env: extra = {} } = {}) {
     driver.kill('SIGTERM');
     throw new Error(`cannot start a session: ${JSON.stringify(answer.value)}`);
   }
-  const session = new Session(base, answer.value.sessionId, driver, home, givenHome !== undefined);
+  const session = new Session(base, answer.value.sessionId, driver, home, log, givenHome !== undefined);
   await session.setTimeouts({ script: 120000 });
   // The page is the app's own start page; wait until the bridge is there.
   for (let attempt = 0; attempt < 200; attempt++) {

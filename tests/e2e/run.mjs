@@ -269,21 +269,52 @@ test('every gauge kind and variant is created, re-fitted and animated in the rea
 
 test('a reload with requests in flight is harmless', async (s) => {
   const path = join(s.home, AWKWARD, 'reload.bin');
+  const size = 8 * 1024 * 1024;
+  const logBefore = s.stderrText().length;
+  // Each request notes how it settled in local storage, which outlives the
+  // page. Cut off by the reload, it stays "pending" or fails as a load the
+  // web view abandoned; any other failure is the native side's.
   await s.execute(`
     const { invoke } = window.__tessaloomAutomation;
-    const bytes = new Uint8Array(8 * 1024 * 1024);
+    const bytes = new Uint8Array(arguments[1]).fill(7);
+    const note = (i, outcome) => localStorage.setItem('tl.reload.' + i, JSON.stringify(outcome));
+    const track = (i, promise) => {
+      note(i, { pending: true });
+      promise.then((value) => note(i, { value: typeof value === 'string' ? value.slice(0, 5) : value }),
+        (error) => note(i, { error: String(error) }));
+    };
     for (let i = 0; i < 12; i++)
-      invoke('save_binary_file', bytes, { headers: { path: encodeURIComponent(arguments[0]) } }).catch(() => {});
-    for (let i = 0; i < 12; i++) invoke('read_text_file', { path: '/proc/self/status' }).catch(() => {});
-    setTimeout(() => location.reload(), 0);`, path);
-  for (let attempt = 0; attempt < 200; attempt++) {
+      track(i, invoke('save_binary_file', bytes, { headers: { path: encodeURIComponent(arguments[0]) } }));
+    for (let i = 12; i < 24; i++) track(i, invoke('read_text_file', { path: '/proc/self/status' }));
+    window.__beforeReload = true;
+    setTimeout(() => location.reload(), 0);`, path, size);
+  let reloaded = false;
+  for (let attempt = 0; attempt < 200 && !reloaded; attempt++) {
     await new Promise((r) => setTimeout(r, 50));
     try {
-      const ready = await s.execute('return document.readyState === "complete" && !!window.__tessaloomAutomation;');
-      if (ready) break;
+      reloaded = await s.execute(
+        'return document.readyState === "complete" && !!window.__tessaloomAutomation && !window.__beforeReload;');
     } catch {
       // the page is being replaced
     }
+  }
+  const logged = s.stderrText().slice(logBefore);
+  check(!logged.includes('the web process ended'), `the web process was restarted:\n${logged}`);
+  check(reloaded, 'the page did not reload');
+  const outcomes = await s.execute(`
+    const all = [];
+    for (let i = 0; i < 24; i++) all.push(JSON.parse(localStorage.getItem('tl.reload.' + i)));
+    return all;`);
+  outcomes.forEach((outcome, i) => {
+    const answer = i < 12 ? null : 'Name:';
+    const settled = outcome && (outcome.pending === true || ('value' in outcome && outcome.value === answer)
+      || /^(TypeError: )?Load failed$/.test(outcome.error ?? ''));
+    check(settled, `request ${i} settled as ${JSON.stringify(outcome)}`);
+  });
+  // Every write that finished replaced the file whole.
+  if (existsSync(path)) {
+    const disk = readFileSync(path);
+    check(disk.length === size && disk.every((b) => b === 7), `the file holds ${disk.length} bytes after the reload`);
   }
   same(await call(s, 'file_exists', { path: '/' }), { value: true }, 'command after the reload');
 });

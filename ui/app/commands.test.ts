@@ -7,11 +7,10 @@ const bridge = vi.hoisted(() => ({
   calls: [] as { cmd: string; args: unknown; options: unknown }[],
   answers: new Map<string, unknown>(),
 }));
-vi.mock('./bridge/core', () => ({
+// Only the transport is replaced; how file URLs are made stays the real code.
+vi.mock('./bridge/core', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./bridge/core')>()),
   hasNativeBridge: () => bridge.native,
-  convertFileSrc: (p: string) => `app://file${p}`,
-  convertMediaSrc: (p: string) => `http://media${p}`,
-  isMediaPath: (p: string) => /\.(mp4|m4v|mov|webm|mkv)$/i.test(p),
   invoke: async (cmd: string, args?: unknown, options?: unknown) => {
     bridge.calls.push({ cmd, args, options });
     const answer = bridge.answers.get(cmd);
@@ -85,8 +84,16 @@ describe('desktop wrapper', () => {
   });
 
   it('serves local files through the shell, videos through its media server', () => {
-    expect(fileSrc('/v/thumb.png')).toBe('app://file/v/thumb.png');
-    expect(fileSrc('/v/clip.MP4')).toBe('http://media/v/clip.MP4');
+    window.__TESSALOOM_NATIVE__ = { origin: 'tessaloom://app', media: 'http://127.0.0.1:9/tok' };
+    try {
+      expect(fileSrc('/v/thumb.png')).toBe('tessaloom://app/__file/v/thumb.png');
+      expect(fileSrc('/home/é t/#1+2?.png')).toBe('tessaloom://app/__file/home/%C3%A9%20t/%231%2B2%3F.png');
+      expect(fileSrc('relative/x.png')).toBe('tessaloom://app/__file/relative/x.png');
+      expect(fileSrc('/v/clip.MP4')).toBe('http://127.0.0.1:9/tok/v/clip.MP4');
+      expect(fileSrc('/home/é t/#1.mp4')).toBe('http://127.0.0.1:9/tok/home/%C3%A9%20t/%231.mp4');
+    } finally {
+      delete window.__TESSALOOM_NATIVE__;
+    }
   });
 });
 

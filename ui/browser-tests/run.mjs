@@ -158,10 +158,7 @@ try {
   });
 
   await test('the frame rate of a picked clip is read in the browser', async () => {
-    if (!existsSync(clip)) {
-      console.log(`     (no ${clip}; skipped)`);
-      return;
-    }
+    if (!existsSync(clip)) throw new Error(`the clip fixture ${clip} is missing (set TESSALOOM_FIXTURES to the fixtures folder)`);
     const path = await page.evaluate(() => window.probe.dropFetched('/fixtures/karma.mp4', 'karma.mp4'));
     const fps = await page.evaluate((p) => window.probe.call('video_fps', { path: p }), path);
     if (!fps.ok || Math.abs(fps.value - 30000 / 1001) > 0.05) throw new Error(`video_fps: ${JSON.stringify(fps)}`);

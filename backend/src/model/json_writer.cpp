@@ -1,6 +1,6 @@
 #include "model/json_writer.h"
 
-#include "model/utf8.h"
+#include "base/utf8.h"
 
 namespace tl {
 

@@ -260,7 +260,7 @@ TEST(FitDecoder, developer_field_before_its_description_loses_nothing_else)
 TEST(FitDecoder, messages_larger_than_64_kib)
 {
     // 255 fields of 255 bytes and developer fields push a message past 65,535 bytes.
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDef> fields;
     for (int i = 0; i < 254; ++i)
         fields.push_back({ uint8_t(100 + i % 100), 255, 0x0D });
     fields.push_back(record::heart_rate);

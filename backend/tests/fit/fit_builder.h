@@ -42,13 +42,13 @@ inline Bytes cat(std::initializer_list<Bytes> parts)
 // FIT seconds for a Unix time.
 constexpr uint32_t fit_time(int64_t unix_seconds) { return uint32_t(unix_seconds - 631065600); }
 
-struct FieldSpec {
+struct FieldDef {
     uint8_t number;
     uint8_t size;
     uint8_t base_type;
 };
 
-struct DeveloperSpec {
+struct DeveloperFieldDef {
     uint8_t number;
     uint8_t size;
     uint8_t developer_index;
@@ -65,8 +65,8 @@ public:
         m_bytes.insert(m_bytes.end(), header.begin(), header.end());
     }
 
-    FitBuilder& define(uint8_t local, uint16_t global, std::vector<FieldSpec> const& fields,
-        std::vector<DeveloperSpec> const& developer = {}, bool big_endian = false)
+    FitBuilder& define(uint8_t local, uint16_t global, std::vector<FieldDef> const& fields,
+        std::vector<DeveloperFieldDef> const& developer = {}, bool big_endian = false)
     {
         m_bytes.push_back(uint8_t(0x40 | (developer.empty() ? 0 : 0x20) | local));
         m_bytes.push_back(0);
@@ -129,18 +129,18 @@ private:
 
 // Record fields the tests use, as the profile numbers them.
 namespace record {
-constexpr FieldSpec timestamp { 253, 4, 0x86 };
-constexpr FieldSpec position_lat { 0, 4, 0x85 };
-constexpr FieldSpec altitude { 2, 2, 0x84 };
-constexpr FieldSpec heart_rate { 3, 1, 0x02 };
-constexpr FieldSpec cadence { 4, 1, 0x02 };
-constexpr FieldSpec distance { 5, 4, 0x86 };
-constexpr FieldSpec speed { 6, 2, 0x84 };
-constexpr FieldSpec power { 7, 2, 0x84 };
-constexpr FieldSpec compressed_speed_distance { 8, 3, 0x0D };
-constexpr FieldSpec cycles { 18, 1, 0x02 };
-constexpr FieldSpec fractional_cadence { 53, 1, 0x02 };
-constexpr FieldSpec enhanced_speed { 73, 4, 0x86 };
+constexpr FieldDef timestamp { 253, 4, 0x86 };
+constexpr FieldDef position_lat { 0, 4, 0x85 };
+constexpr FieldDef altitude { 2, 2, 0x84 };
+constexpr FieldDef heart_rate { 3, 1, 0x02 };
+constexpr FieldDef cadence { 4, 1, 0x02 };
+constexpr FieldDef distance { 5, 4, 0x86 };
+constexpr FieldDef speed { 6, 2, 0x84 };
+constexpr FieldDef power { 7, 2, 0x84 };
+constexpr FieldDef compressed_speed_distance { 8, 3, 0x0D };
+constexpr FieldDef cycles { 18, 1, 0x02 };
+constexpr FieldDef fractional_cadence { 53, 1, 0x02 };
+constexpr FieldDef enhanced_speed { 73, 4, 0x86 };
 }
 
 inline std::string read_fixture(std::string const& name)

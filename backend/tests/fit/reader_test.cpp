@@ -55,16 +55,16 @@ TEST(FitReader, record_fields_map_onto_channels)
 {
     struct Case {
         char const* what;
-        std::vector<FieldSpec> fields;
+        std::vector<FieldDef> fields;
         Bytes content;
-        std::vector<DeveloperSpec> developer;
+        std::vector<DeveloperFieldDef> developer;
         std::function<std::optional<double>(Sample const&)> channel;
         std::optional<double> expected;
     };
     auto speed = [](Sample const& s) { return s.speed; };
     auto cadence = [](Sample const& s) { return s.cadence; };
     auto power = [](Sample const& s) { return s.power; };
-    FieldSpec const ts = record::timestamp;
+    FieldDef const ts = record::timestamp;
     Bytes const t = u32(fit_time(T0));
     Case cases[] = {
         { "enhanced speed after speed", { ts, record::speed, record::enhanced_speed }, cat({ t, u16(5000), u32(5200) }), {}, speed, 5.2 },

@@ -93,8 +93,12 @@ std::string Arguments::failure(std::string_view key, std::string_view detail) co
     return message;
 }
 
-std::expected<nlohmann::json const*, std::string> Arguments::lookup(std::string_view key, Presence presence) const
+std::expected<nlohmann::json const*, std::string> Arguments::lookup(std::string_view key, ArgType type, Presence presence) const
 {
+    if (m_declared && declared_type(*m_declared, key) != type) {
+        return std::unexpected("command `" + std::string(m_command) + "` reads `" + std::string(key) + "` as "
+            + std::string(arg_type_name(type)) + ", which its table row does not declare");
+    }
     auto const* json = std::get_if<nlohmann::json>(&m_payload);
     if (!json) {
         return std::unexpected(failure(key, "command " + std::string(m_command) + " expected a value for key " + std::string(key) + " but the IPC call used a bytes payload"));
@@ -114,7 +118,7 @@ std::expected<nlohmann::json const*, std::string> Arguments::lookup(std::string_
 
 std::expected<std::string, std::string> Arguments::string(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Required);
+    auto found = lookup(key, ArgType::String, Presence::Required);
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_string())
@@ -124,7 +128,7 @@ std::expected<std::string, std::string> Arguments::string(std::string_view key) 
 
 std::expected<std::optional<std::string>, std::string> Arguments::optional_string(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Optional);
+    auto found = lookup(key, ArgType::OptionalString, Presence::Optional);
     if (!found)
         return std::unexpected(found.error());
     if (!*found)
@@ -136,7 +140,7 @@ std::expected<std::optional<std::string>, std::string> Arguments::optional_strin
 
 std::expected<uint32_t, std::string> Arguments::u32(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Required);
+    auto found = lookup(key, ArgType::U32, Presence::Required);
     if (!found)
         return std::unexpected(found.error());
     auto const& value = **found;
@@ -156,7 +160,7 @@ std::expected<uint32_t, std::string> Arguments::u32(std::string_view key) const
 
 std::expected<std::optional<int64_t>, std::string> Arguments::i64_or_null(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Optional);
+    auto found = lookup(key, ArgType::I64OrNull, Presence::Optional);
     if (!found)
         return std::unexpected(found.error());
     if (!*found)
@@ -174,7 +178,7 @@ std::expected<std::optional<int64_t>, std::string> Arguments::i64_or_null(std::s
 
 std::expected<double, std::string> Arguments::number(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Required);
+    auto found = lookup(key, ArgType::Number, Presence::Required);
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_number())
@@ -184,7 +188,7 @@ std::expected<double, std::string> Arguments::number(std::string_view key) const
 
 std::expected<std::optional<double>, std::string> Arguments::optional_number(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Optional);
+    auto found = lookup(key, ArgType::OptionalNumber, Presence::Optional);
     if (!found)
         return std::unexpected(found.error());
     if (!*found)
@@ -196,7 +200,7 @@ std::expected<std::optional<double>, std::string> Arguments::optional_number(std
 
 std::expected<bool, std::string> Arguments::boolean(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Required);
+    auto found = lookup(key, ArgType::Boolean, Presence::Required);
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_boolean())
@@ -206,7 +210,7 @@ std::expected<bool, std::string> Arguments::boolean(std::string_view key) const
 
 std::expected<nlohmann::json, std::string> Arguments::value(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Required);
+    auto found = lookup(key, ArgType::Value, Presence::Required);
     if (!found)
         return std::unexpected(found.error());
     return **found;
@@ -214,7 +218,7 @@ std::expected<nlohmann::json, std::string> Arguments::value(std::string_view key
 
 std::expected<std::optional<Gate>, std::string> Arguments::gate(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Optional);
+    auto found = lookup(key, ArgType::Gate, Presence::Optional);
     if (!found)
         return std::unexpected(found.error());
     auto gate = read_gate(*found);
@@ -225,7 +229,7 @@ std::expected<std::optional<Gate>, std::string> Arguments::gate(std::string_view
 
 std::expected<nlohmann::json, std::string> Arguments::layer_list(std::string_view key) const
 {
-    auto found = lookup(key, Presence::Required);
+    auto found = lookup(key, ArgType::LayerList, Presence::Required);
     if (!found)
         return std::unexpected(found.error());
     if (!(*found)->is_array())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dispatch/arg_def.h"
 #include "dispatch/command.h"
 #include "model/track.h"
 
@@ -25,6 +26,14 @@ public:
         , m_payload(payload)
     {
     }
+    // A reader that refuses keys the command's table row does not declare
+    // with the type asked for, so the table cannot drift from its handler.
+    Arguments(std::string_view command, Payload const& payload, ArgDefs declared)
+        : m_command(command)
+        , m_payload(payload)
+        , m_declared(declared)
+    {
+    }
 
     std::expected<std::string, std::string> string(std::string_view key) const;
     std::expected<std::optional<std::string>, std::string> optional_string(std::string_view key) const;
@@ -42,11 +51,12 @@ private:
     enum class Presence { Required, Optional };
 
     // The key's value, nullptr when absent or null and optional; or the error.
-    std::expected<nlohmann::json const*, std::string> lookup(std::string_view key, Presence) const;
+    std::expected<nlohmann::json const*, std::string> lookup(std::string_view key, ArgType, Presence) const;
     std::string failure(std::string_view key, std::string_view detail) const;
 
     std::string_view m_command;
     Payload const& m_payload;
+    std::optional<ArgDefs> m_declared;
 };
 
 // The JSON reader's wording for a value of the wrong kind or range, as in

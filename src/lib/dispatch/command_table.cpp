@@ -273,46 +273,86 @@ constexpr std::string_view draft_key = "draft";
 
 constexpr auto Inline = Runs::RequestThread;
 constexpr auto Task = Runs::Task;
+constexpr auto Json = Body::Json;
+constexpr auto Raw = Body::Raw;
 
+using enum ArgType;
+
+constexpr ArgDefs no_args {};
+constexpr ArgDef path_arg[] { { "path", String } };
+constexpr ArgDef id_arg[] { { "id", String } };
+constexpr ArgDef dir_arg[] { { "dir", String } };
+constexpr ArgDef parse_telemetry_args[] { { "path", String }, { "gate", Gate } };
+constexpr ArgDef gauge_arg[] { { "gauge", Value } };
+constexpr ArgDef profile_arg[] { { "profile", Value } };
+constexpr ArgDef draft_arg[] { { "draft", Value } };
+constexpr ArgDef save_text_file_args[] { { "path", String }, { "contents", String } };
+constexpr ArgDef path_header_arg[] { { "path", HeaderText } };
+constexpr ArgDef delete_project_args[] { { "file", String }, { "folder", OptionalString } };
+constexpr ArgDef move_projects_args[] { { "from", String }, { "to", String } };
+constexpr ArgDef set_quit_guard_args[] { { "on", Boolean } };
+constexpr ArgDef layers_dir_args[] { { "outputDir", String } };
+constexpr ArgDef send_job_args[] {
+    { "layers", LayerList }, { "mode", String }, { "position", String }, { "exportWidth", U32 },
+    { "exportHeight", U32 }, { "sendId", String }, { "recordFrame", I64OrNull },
+};
+constexpr ArgDef video_begin_args[] {
+    { "width", U32 }, { "height", U32 }, { "fps", Number }, { "outPath", String }, { "format", String },
+    { "gpu", Boolean }, { "proresFast", Boolean }, { "encoded", Boolean }, { "source", OptionalString },
+    { "sourceIn", OptionalNumber }, { "bitrateMbps", OptionalNumber }, { "burnContainer", OptionalString },
+    { "background", Ignored },
+};
+constexpr ArgDef video_write_headers[] { { "rawlen", HeaderNumber }, { "lens", HeaderList } };
+constexpr ArgDef write_frames_headers[] {
+    { "dir", HeaderText }, { "prefix", HeaderText }, { "start", HeaderNumber }, { "count", HeaderNumber },
+    { "width", HeaderNumber }, { "height", HeaderNumber }, { "pad", HeaderNumber }, { "lens", HeaderList },
+};
+constexpr ArgDef map_tile_args[] { { "provider", String }, { "z", U32 }, { "x", U32 }, { "y", U32 }, { "key", OptionalString } };
+constexpr ArgDef geocode_args[] { { "lat", Number }, { "lon", Number } };
+constexpr ArgDef carto_key_args[] { { "key", String } };
+constexpr ArgDef auth_listen_args[] { { "state", String } };
+
+// A new command is one row here: its name, where it runs, its handler, its
+// body and the arguments the handler reads.
 constexpr std::array<CommandEntry, 38> table { {
-    { "parse_telemetry", Task, parse_telemetry },
-    { "list_gauges", Task, list_of<&gauges> },
-    { "save_gauge", Task, save_of<&gauge_key, &gauges> },
-    { "delete_gauge", Inline, delete_of<&gauges> },
-    { "list_profiles", Task, list_of<&profiles> },
-    { "save_profile", Task, save_of<&profile_key, &profiles> },
-    { "delete_profile", Inline, delete_of<&profiles> },
-    { "list_drafts", Task, list_of<&drafts> },
-    { "save_draft", Task, save_of<&draft_key, &drafts> },
-    { "delete_draft", Inline, delete_of<&drafts> },
-    { "file_exists", Inline, plain<file_exists_command> },
-    { "delete_file", Task, plain<delete_file_command> },
-    { "read_text_file", Task, plain<read_text_file_command> },
-    { "save_text_file", Task, plain<save_text_file_command> },
-    { "read_binary_file", Task, plain<read_binary_file_command> },
-    { "save_binary_file", Task, plain<save_binary_file_command> },
-    { "list_projects", Task, plain<list_projects> },
-    { "delete_project", Task, plain<delete_project> },
-    { "move_projects", Task, plain<move_projects> },
-    { "scan_watch_dir", Task, plain<scan_watch_dir> },
-    { "set_quit_guard", Inline, plain<set_quit_guard> },
-    { "resolve_install_state", Inline, resolve_install_state_command },
-    { "resolve_install_bridge", Inline, resolve_install_bridge_command },
-    { "resolve_prepare_layers_dir", Inline, resolve_prepare_layers_dir_command },
-    { "resolve_status", Inline, resolve_status_command },
-    { "resolve_send_job", Task, resolve_send_job_command },
-    { "video_begin", Task, plain<video_begin_command> },
-    { "video_write", Task, plain<video_write_command> },
-    { "video_write_raw", Task, plain<video_write_raw_command> },
-    { "video_end", Task, plain<video_end_command> },
-    { "write_frames_rgba", Task, plain<write_frames_rgba_command> },
-    { "ffmpeg_available", Task, plain<ffmpeg_available_command> },
-    { "video_fps", Task, plain<video_fps_command> },
-    { "video_time_span", Task, plain<video_time_span_command> },
-    { "fetch_map_tile", Task, fetch_map_tile_command },
-    { "reverse_geocode", Task, reverse_geocode_command },
-    { "verify_carto_key", Task, verify_carto_key_command },
-    { "auth_listen", Inline, plain<auth_listen> },
+    { "parse_telemetry", Task, parse_telemetry, Json, parse_telemetry_args },
+    { "list_gauges", Task, list_of<&gauges>, Json, no_args },
+    { "save_gauge", Task, save_of<&gauge_key, &gauges>, Json, gauge_arg },
+    { "delete_gauge", Inline, delete_of<&gauges>, Json, id_arg },
+    { "list_profiles", Task, list_of<&profiles>, Json, no_args },
+    { "save_profile", Task, save_of<&profile_key, &profiles>, Json, profile_arg },
+    { "delete_profile", Inline, delete_of<&profiles>, Json, id_arg },
+    { "list_drafts", Task, list_of<&drafts>, Json, no_args },
+    { "save_draft", Task, save_of<&draft_key, &drafts>, Json, draft_arg },
+    { "delete_draft", Inline, delete_of<&drafts>, Json, id_arg },
+    { "file_exists", Inline, plain<file_exists_command>, Json, path_arg },
+    { "delete_file", Task, plain<delete_file_command>, Json, path_arg },
+    { "read_text_file", Task, plain<read_text_file_command>, Json, path_arg },
+    { "save_text_file", Task, plain<save_text_file_command>, Json, save_text_file_args },
+    { "read_binary_file", Task, plain<read_binary_file_command>, Json, path_arg },
+    { "save_binary_file", Task, plain<save_binary_file_command>, Raw, path_header_arg },
+    { "list_projects", Task, plain<list_projects>, Json, dir_arg },
+    { "delete_project", Task, plain<delete_project>, Json, delete_project_args },
+    { "move_projects", Task, plain<move_projects>, Json, move_projects_args },
+    { "scan_watch_dir", Task, plain<scan_watch_dir>, Json, dir_arg },
+    { "set_quit_guard", Inline, plain<set_quit_guard>, Json, set_quit_guard_args },
+    { "resolve_install_state", Inline, resolve_install_state_command, Json, no_args },
+    { "resolve_install_bridge", Inline, resolve_install_bridge_command, Json, no_args },
+    { "resolve_prepare_layers_dir", Inline, resolve_prepare_layers_dir_command, Json, layers_dir_args },
+    { "resolve_status", Inline, resolve_status_command, Json, no_args },
+    { "resolve_send_job", Task, resolve_send_job_command, Json, send_job_args },
+    { "video_begin", Task, plain<video_begin_command>, Json, video_begin_args },
+    { "video_write", Task, plain<video_write_command>, Raw, video_write_headers },
+    { "video_write_raw", Task, plain<video_write_raw_command>, Raw, no_args },
+    { "video_end", Task, plain<video_end_command>, Json, no_args },
+    { "write_frames_rgba", Task, plain<write_frames_rgba_command>, Raw, write_frames_headers },
+    { "ffmpeg_available", Task, plain<ffmpeg_available_command>, Json, no_args },
+    { "video_fps", Task, plain<video_fps_command>, Json, path_arg },
+    { "video_time_span", Task, plain<video_time_span_command>, Json, path_arg },
+    { "fetch_map_tile", Task, fetch_map_tile_command, Json, map_tile_args },
+    { "reverse_geocode", Task, reverse_geocode_command, Json, geocode_args },
+    { "verify_carto_key", Task, verify_carto_key_command, Json, carto_key_args },
+    { "auth_listen", Inline, plain<auth_listen>, Json, auth_listen_args },
 } };
 
 }
@@ -321,6 +361,11 @@ CommandEntry const* find_command(std::string_view name)
 {
     auto it = std::find_if(table.begin(), table.end(), [&](CommandEntry const& entry) { return entry.name == name; });
     return it == table.end() ? nullptr : &*it;
+}
+
+std::span<CommandEntry const> command_entries()
+{
+    return table;
 }
 
 std::vector<std::string_view> command_names()

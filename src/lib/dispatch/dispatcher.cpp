@@ -15,7 +15,7 @@ namespace {
 Outcome run_handler(CommandEntry const& entry, AppState& app, CommandRequest const& request)
 {
     try {
-        Call call { request.name, request.payload, request.headers };
+        Call call { request.name, request.payload, request.headers, entry.args };
         return entry.handler(app, call);
     } catch (std::exception const& error) {
         return CommandResult(std::unexpected(std::string(error.what())));

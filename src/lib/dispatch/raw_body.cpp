@@ -1,5 +1,7 @@
 #include "dispatch/raw_body.h"
 
+#include "base/utf8.h"
+
 #include <limits>
 
 namespace tl {
@@ -53,48 +55,12 @@ std::expected<uint64_t, std::string> parse_u64(std::string_view text)
 
 std::expected<void, std::string> check_utf8(std::string_view bytes)
 {
-    size_t i = 0;
-    size_t const n = bytes.size();
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        unsigned char c = byte(i);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t width;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            width = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            width = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            width = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return std::unexpected("invalid utf-8 sequence of 1 bytes from index " + std::to_string(i));
-        }
-        // Count the valid continuation bytes; the first may have a narrower range.
-        size_t valid = 1;
-        for (; valid < width; ++valid) {
-            if (i + valid >= n)
-                return std::unexpected("incomplete utf-8 byte sequence from index " + std::to_string(i));
-            unsigned char cc = byte(i + valid);
-            unsigned char min = valid == 1 ? lo : 0x80;
-            unsigned char max = valid == 1 ? hi : 0xBF;
-            if (cc < min || cc > max)
-                return std::unexpected("invalid utf-8 sequence of " + std::to_string(valid) + " bytes from index " + std::to_string(i));
-        }
-        i += width;
-    }
-    return {};
+    auto fault = first_utf8_fault(bytes);
+    if (!fault)
+        return {};
+    if (fault->cut_short)
+        return std::unexpected("incomplete utf-8 byte sequence from index " + std::to_string(fault->index));
+    return std::unexpected("invalid utf-8 sequence of " + std::to_string(fault->length) + " bytes from index " + std::to_string(fault->index));
 }
 
 static int hex_value(char c)

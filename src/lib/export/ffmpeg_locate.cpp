@@ -1,6 +1,7 @@
 #include "export/ffmpeg_locate.h"
 
 #include "base/os_error.h"
+#include "export/install_hint.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,7 +40,7 @@ std::string ffmpeg_path()
 std::string launch_error(std::string const& program, int error)
 {
     if (error == ENOENT)
-        return "ffmpeg not found — install it (macOS: brew install ffmpeg; Windows: winget install ffmpeg) or set TESSALOOM_FFMPEG to a binary";
+        return "ffmpeg not found — install it (" + ffmpeg_install_command() + ") or set TESSALOOM_FFMPEG to a binary";
     return "failed to launch ffmpeg (" + program + "): " + os_error_text(error);
 }
 

@@ -1,5 +1,7 @@
 #include "export/ffmpeg_probe.h"
 
+#include "base/utf8.h"
+
 #include "export/child_process.h"
 #include "export/export_commands.h"
 #include "export/ffmpeg_locate.h"
@@ -15,53 +17,6 @@ using namespace std::chrono_literals;
 // Runs that report on ffmpeg itself must not hang an export on a wedged
 // driver or program.
 static constexpr auto probe_time_limit = 20s;
-
-std::string utf8_lossy(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    size_t const n = bytes.size();
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        unsigned char c = byte(i);
-        if (c < 0x80) {
-            out.push_back(char(c));
-            ++i;
-            continue;
-        }
-        size_t width = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            width = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            width = 3;
-            lo = c == 0xE0 ? 0xA0 : 0x80;
-            hi = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            width = 4;
-            lo = c == 0xF0 ? 0x90 : 0x80;
-            hi = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        // One U+FFFD per maximal invalid prefix, as the standard decoders do.
-        size_t valid = 1;
-        if (width) {
-            for (; valid < width && i + valid < n; ++valid) {
-                unsigned char cc = byte(i + valid);
-                if (cc < (valid == 1 ? lo : 0x80) || cc > (valid == 1 ? hi : 0xBF))
-                    break;
-            }
-        }
-        if (width && valid == width) {
-            out.append(bytes.substr(i, width));
-            i += width;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += valid;
-        }
-    }
-    return out;
-}
 
 namespace {
 
@@ -102,7 +57,7 @@ std::string ffmpeg_encoders(std::string const& program)
         return {};
     std::lock_guard lock(list.mutex);
     if (!list.text)
-        list.text = utf8_lossy(run->out);
+        list.text = utf8_lossy(run->out, Utf8Replacement::PerInvalidRun);
     return *list.text;
 }
 

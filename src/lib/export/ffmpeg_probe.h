@@ -17,7 +17,4 @@ std::string pick_h264_encoder(std::string const& program);
 // The test encodes themselves, candidate by candidate.
 std::string probe_gpu_h264(std::string const& encoder_list, std::string const& program);
 
-// Replaces invalid UTF-8 sequences with U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }

@@ -1,5 +1,7 @@
 #include "export/media_probe.h"
 
+#include "base/utf8.h"
+
 #include "export/child_process.h"
 #include "export/export_commands.h"
 #include "export/ffmpeg_locate.h"
@@ -21,7 +23,7 @@ std::string probe_media(std::string const& program, std::string const& file)
     auto run = run_captured(program, { "-hide_banner", "-i", file }, { .err = Stdio::Pipe }, probe_media_time_limit);
     if (!run)
         return {};
-    return utf8_lossy(run->err);
+    return utf8_lossy(run->err, Utf8Replacement::PerInvalidRun);
 }
 
 static std::string_view trim_start(std::string_view text)

@@ -1,6 +1,6 @@
 #include "export/stderr_tail.h"
 
-#include "export/ffmpeg_probe.h"
+#include "base/utf8.h"
 
 #include <cerrno>
 #include <vector>
@@ -95,7 +95,7 @@ std::string stderr_tail(StderrTail const& tail)
     auto bytes = tail.copy();
     if (!bytes)
         return {};
-    std::string const text = utf8_lossy(*bytes);
+    std::string const text = utf8_lossy(*bytes, Utf8Replacement::PerInvalidRun);
     std::vector<std::string_view> lines;
     size_t start = 0;
     while (start <= text.size()) {

@@ -9,13 +9,28 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
 namespace tl {
 
 namespace {
+
+// Called inside a catch block: whatever a task threw is gone once we carry
+// on, so its message goes to the log (the page only hears that no answer came).
+void log_task_failure(char const* pool)
+{
+    try {
+        throw;
+    } catch (std::exception const& error) {
+        std::fprintf(stderr, "tessaloom: a %s task failed: %s\n", pool, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "tessaloom: a %s task failed with an exception that carries no message\n", pool);
+    }
+}
 
 // Workers run the io_context for good; the context is never destroyed, so a
 // task still running while the process exits touches nothing torn down.
@@ -35,6 +50,7 @@ struct Workers {
                         context.run();
                         return;
                     } catch (...) {
+                        log_task_failure("worker");
                     }
                 }
             }).detach();
@@ -90,6 +106,7 @@ private:
             try {
                 work();
             } catch (...) {
+                log_task_failure("blocking");
             }
             work = nullptr;
             lock.lock();

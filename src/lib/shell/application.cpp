@@ -205,6 +205,9 @@ void Application::dispatch(std::string name,
     } catch (std::exception const& error) {
         keep(std::unexpected(std::string(error.what())));
         return;
+    } catch (...) {
+        keep(std::unexpected(std::string("command failed")));
+        return;
     }
     if (!handled)
         keep(std::unexpected("Command " + name + " not found"));
@@ -226,6 +229,8 @@ void Application::call_plugin(std::string key, nlohmann::json args, Resolver res
             operation->second(PluginCall { *this, key, std::move(args), resolve });
         } catch (std::exception const& error) {
             resolve(std::unexpected(std::string(error.what())));
+        } catch (...) {
+            resolve(std::unexpected(std::string("command failed")));
         }
         return;
     }

@@ -9,7 +9,7 @@
 #include "context_thread.h"
 #include "dispatch/dispatcher.h"
 #include "shell/application.h"
-#include "shell/lifecycle.h"
+#include "app/lifecycle.h"
 #include "shell/plugins.h"
 
 namespace tl {

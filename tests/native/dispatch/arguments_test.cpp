@@ -147,3 +147,13 @@ TEST(Arguments, refuses_keys_of_a_bytes_payload_and_reads_no_keys_from_a_non_obj
     EXPECT_EQ(Arguments("set_quit_guard", array).boolean("on").error(),
         "invalid args `on` for command `set_quit_guard`: command set_quit_guard missing required key on");
 }
+
+TEST(Arguments, refuses_a_key_its_table_row_does_not_declare_with_that_type)
+{
+    Payload payload = nlohmann::json { { "path", "/a" }, { "on", true } };
+    ArgDef const declared[] { { "path", ArgType::String } };
+    Arguments args("file_exists", payload, declared);
+    EXPECT_EQ(args.string("path").value(), "/a");
+    EXPECT_EQ(args.boolean("on").error(), "command `file_exists` reads `on` as boolean, which its table row does not declare");
+    EXPECT_EQ(args.optional_string("path").error(), "command `file_exists` reads `path` as string, which its table row does not declare");
+}

@@ -184,3 +184,20 @@ TEST(Dispatcher, survives_hostile_input)
         "invalid digit found in string");
     EXPECT_FALSE(call(app, huge, no_args));
 }
+
+TEST(Dispatcher, describes_its_table_with_bodies_and_arguments)
+{
+    auto described = nlohmann::json::parse(describe_commands());
+    ASSERT_EQ(described.size(), command_names().size());
+    std::set<std::string> raw;
+    for (auto const& command : described) {
+        auto name = command["name"].get<std::string>();
+        EXPECT_EQ(command["runs"] == "inline", inline_commands.contains(name)) << name;
+        if (command["body"] == "raw")
+            raw.insert(name);
+    }
+    EXPECT_EQ(raw, (std::set<std::string> { "save_binary_file", "video_write", "video_write_raw", "write_frames_rgba" }));
+    auto video_begin = *std::find_if(described.begin(), described.end(), [](auto const& c) { return c["name"] == "video_begin"; });
+    EXPECT_EQ(video_begin["args"][0], (nlohmann::json { { "key", "width" }, { "type", "u32" }, { "optional", false } }));
+    EXPECT_EQ(video_begin["args"][8], (nlohmann::json { { "key", "source" }, { "type", "string" }, { "optional", true } }));
+}

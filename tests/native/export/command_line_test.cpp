@@ -1,6 +1,7 @@
 #include "export/export_command_line.h"
 #include "export/ffmpeg_locate.h"
 #include "export/ffmpeg_probe.h"
+#include "export/install_hint.h"
 #include "export/media_probe.h"
 #include "export_test_support.h"
 
@@ -308,12 +309,31 @@ TEST(FfmpegPath, ignores_a_folder_or_missing_file_and_quotes_launch_failures)
         bool available = *ffmpeg_available();
         ::setenv("PATH", saved.c_str(), 1);
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error(), "ffmpeg not found — install it (macOS: brew install ffmpeg; Windows: winget install ffmpeg) or set TESSALOOM_FFMPEG to a binary");
+        EXPECT_EQ(result.error(), "ffmpeg not found — install it (" + ffmpeg_install_command() + ") or set TESSALOOM_FFMPEG to a binary");
         EXPECT_FALSE(available);
     }
     // A program that fails "-version" still counts as available.
     FfmpegOverride use(write_script(dir.path() / "grumpy", "exit 3\n"));
     EXPECT_EQ(ffmpeg_available(), true);
+}
+
+TEST(InstallHint, names_the_package_of_the_distribution)
+{
+    struct Case {
+        char const* os_release;
+        char const* command;
+    } const cases[] = {
+        { "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nID=debian\n", "sudo apt install ffmpeg" },
+        { "NAME=\"Linux Mint\"\nID=linuxmint\nID_LIKE=\"ubuntu debian\"\n", "sudo apt install ffmpeg" },
+        { "ID=fedora\nVERSION_ID=40\n", "sudo dnf install ffmpeg-free" },
+        { "ID=\"opensuse-tumbleweed\"\nID_LIKE=\"opensuse suse\"\n", "sudo zypper install ffmpeg" },
+        { "ID=endeavouros\nID_LIKE=arch\n", "sudo pacman -S ffmpeg" },
+        { "ID='alpine'\n", "sudo apk add ffmpeg" },
+        { "ID=plan9\n", "your distribution's ffmpeg package" },
+        { "", "your distribution's ffmpeg package" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(ffmpeg_install_command(c.os_release), c.command) << c.os_release;
 }
 
 TEST(StreamLine, rate_comes_from_the_first_piece_that_reads_as_frames_per_second)

@@ -1,8 +1,12 @@
+#include "app/lifecycle.h"
 #include "export/export_session.h"
 #include "export/stderr_tail.h"
 #include "export_test_support.h"
+#include "runtime/runtime.h"
 
 #include <chrono>
+#include <future>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -89,16 +93,41 @@ TEST(ExportSession, silent_failure_ends_with_the_line_break_and_success_keeps_th
     EXPECT_EQ(video_end(state).error(), "no active encoder");
 }
 
-TEST(ExportSession, broken_lock_is_reported_and_nothing_starts)
+TEST(ExportSession, a_task_failing_inside_the_lock_breaks_it_and_the_hooks_leave_the_session_alone)
 {
     TempDir dir;
     FfmpegOverride use(recording_ffmpeg(dir));
-    VideoState state;
-    state.poisoned = true;
-    EXPECT_EQ(video_begin(state, mp4_request(dir / "x/out.mp4")).error(), "poisoned lock: another task failed inside");
+    AppState app;
+    ASSERT_TRUE(video_begin(app.video, mp4_request(dir / "out.mp4")));
+
+    std::promise<void> finished;
+    struct SignalWhenGone {
+        std::promise<void>& finished;
+        ~SignalWhenGone() { finished.set_value(); }
+    };
+    spawn_blocking([&] {
+        SignalWhenGone signal { finished };
+        VideoLock lock(app.video);
+        throw std::runtime_error("the disk went away");
+    });
+    finished.get_future().wait();
+
+    std::string const poisoned = "poisoned lock: another task failed inside";
+    EXPECT_EQ(video_begin(app.video, mp4_request(dir / "x/out.mp4")).error(), poisoned);
     EXPECT_FALSE(fs::exists(dir.path() / "x"));
-    EXPECT_EQ(video_end(state).error(), "poisoned lock: another task failed inside");
-    EXPECT_EQ(video_write_raw(state, raw_request("x", {})).error(), "poisoned lock: another task failed inside");
+    EXPECT_EQ(video_write_raw(app.video, raw_request("x", {})).error(), poisoned);
+    EXPECT_EQ(video_end(app.video).error(), poisoned);
+
+    on_page_load_started(app);
+    on_exit(app);
+    {
+        std::lock_guard lock(app.video.mutex);
+        EXPECT_TRUE(app.video.session);
+        EXPECT_TRUE(app.video.poisoned);
+        app.video.poisoned = false;
+    }
+    // Only to end the fake ffmpeg the session still holds.
+    EXPECT_TRUE(video_end(app.video));
 }
 
 TEST(ExportSession, invalid_path_creates_nothing)

@@ -1,12 +1,11 @@
 // @vitest-environment happy-dom
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { createAppStore, pushHistory, useAppStore as appStore } from './appStore';
+import { linkStoreCollaborators } from './collaborators';
 import type { Gauge } from './projectModel';
 
 async function freshStore() {
-  vi.resetModules();
-  const mod = await import('./appStore');
-  const links = await import('./collaborators');
-  return { ...mod, ...links };
+  return { useAppStore: createAppStore(), linkStoreCollaborators };
 }
 
 // Partial styles and values, as gauges from older files may have them.
@@ -135,6 +134,27 @@ describe('undo and redo in the store', () => {
     expect(partial.end).toBe(5);
     expect(st().project).toMatchObject({ inPoint: 1 });
     expect(st().project.outPoint).toBeUndefined();
+  });
+
+  it('keeps history and the saved state per store', async () => {
+    const { useAppStore: first } = await freshStore();
+    first.getState().addGauge(gauge('a'));
+    first.getState().markSaved();
+    const { useAppStore: second } = await freshStore();
+    expect(second.getState().canUndo).toBe(false);
+    const { gauges, sources, project, duration } = first.getState();
+    second.setState({ gauges, sources, project, duration });
+    second.getState().addGauge(gauge('b'));
+    second.getState().undo();
+    // The same gauges as the first store's saved state, which is not this store's.
+    expect(second.getState().gauges).toBe(gauges);
+    expect(second.getState().dirty).toBe(true);
+    pushHistory();
+    expect(appStore.getState().canUndo).toBe(true);
+    expect(second.getState().canRedo).toBe(true);
+    expect(first.getState().canUndo).toBe(true);
+    first.getState().undo();
+    expect(first.getState().canUndo).toBe(false);
   });
 
   it('resets to a new project with a new generation and no history', async () => {

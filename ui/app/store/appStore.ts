@@ -137,6 +137,11 @@ export interface AppActions {
   setCartoKey(key: string): void;
   setEmail(address: string): void;
   markSaved(): void;
+  // Undo steps taken by feature modules, and the duration of a project without
+  // video; reached through the module functions of the same names.
+  pushHistory(key?: string): void;
+  withoutHistory<T>(run: () => T): T;
+  refreshDuration(): void;
   setAuthNotice(v: string | null): void;
   setVideoMeta(v: VideoMeta | null): void;
   setVideoError(v: VideoError | null): void;
@@ -179,15 +184,14 @@ function initialData(): AppStateData {
   };
 }
 
-let savedBaseline: SavedBaseline | null = null;
-let historyRef: History<HistorySnapshot> | null = null;
-
-export const useAppStore = create<AppState>()((set, get) => {
-  const history = createHistory<HistorySnapshot>(
+// Each store keeps its own history and saved baseline, so a new one starts
+// fresh without reloading the module.
+export const createAppStore = () => create<AppState>()((set, get) => {
+  const history: History<HistorySnapshot> = createHistory<HistorySnapshot>(
     () => historySnapshot(get()),
     (canUndo, canRedo) => set({ canUndo, canRedo }),
   );
-  historyRef = history;
+  let savedBaseline: SavedBaseline | null = null;
 
   const record = (key?: string) => {
     history.push(key);
@@ -591,6 +595,10 @@ export const useAppStore = create<AppState>()((set, get) => {
       set({ dirty: false });
     },
 
+    pushHistory: record,
+    withoutHistory: (run) => history.withoutHistory(run),
+    refreshDuration,
+
     setAuthNotice: (authNotice) => set({ authNotice }),
     setVideoMeta: (videoMeta) => set({ videoMeta }),
     setVideoError: (videoError) => set({ videoError }),
@@ -606,6 +614,8 @@ export const useAppStore = create<AppState>()((set, get) => {
     setShowSafeZones: (showSafeZones) => set({ showSafeZones }),
   };
 });
+
+export const useAppStore = createAppStore();
 
 collaborators.setMapCartoKey(useAppStore.getState().cartoKey);
 
@@ -628,11 +638,11 @@ export function historySnapshot(s: AppStateData): HistorySnapshot {
 // and the merge rules hold). Feature modules call it before they change the
 // store.
 export function pushHistory(key?: string): void {
-  historyRef?.push(key);
+  useAppStore.getState().pushHistory(key);
 }
 
 export function withoutHistory<T>(run: () => T): T {
-  return historyRef ? historyRef.withoutHistory(run) : run();
+  return useAppStore.getState().withoutHistory(run);
 }
 
 export function currentFrame(): { width: number; height: number; duration: number; unitSystem: ProjectSettings['unitSystem'] } {
@@ -641,8 +651,7 @@ export function currentFrame(): { width: number; height: number; duration: numbe
 }
 
 export function refreshDuration(): void {
-  const s = useAppStore.getState();
-  if (!s.project.videoPath) s.setDuration(sourcesDuration(s.sources));
+  useAppStore.getState().refreshDuration();
 }
 
 // An editing step taken by a feature module outside the store's own actions:

@@ -68,7 +68,7 @@ describe('merging edits into steps', () => {
     expect(s.steps()).toBe(3);
   });
 
-  it('keeps different keys, missing keys and key repeats apart as specified', () => {
+  it('never merges different keys or unkeyed edits, and merges an auto-repeated key at any pace', () => {
     const s = setup();
     s.edit('a');
     s.edit('b', 50);

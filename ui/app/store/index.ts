@@ -1,5 +1,5 @@
 export {
-  CARTO_KEY_PREF, EMAIL_PREF, PROJECT_HISTORY_FIELDS, currentFrame, historySnapshot, pushHistory, recordEdit,
+  CARTO_KEY_PREF, EMAIL_PREF, PROJECT_HISTORY_FIELDS, createAppStore, currentFrame, historySnapshot, pushHistory, recordEdit,
   refreshDuration, useAppStore, withoutHistory,
 } from './appStore';
 export type { AppActions, AppState, AppStateData, ExportProgress, HistorySnapshot, PanelId, VideoError } from './appStore';

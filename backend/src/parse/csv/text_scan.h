@@ -5,6 +5,8 @@
 // anything else, so splitting and trimming agree with the lossily decoded
 // text without decoding it.
 
+#include "base/utf8.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -94,94 +96,16 @@ inline bool ascii_iequals(std::string_view a, std::string_view b)
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the well-formed UTF-8 sequence at `pos`, 0 when it is not one.
-inline size_t utf8_sequence_at(std::string_view s, size_t pos)
-{
-    auto c = static_cast<unsigned char>(s[pos]);
-    if (c < 0x80)
-        return 1;
-    size_t left = s.size() - pos;
-    auto cont = [&](size_t i) { return i < left && (static_cast<unsigned char>(s[pos + i]) & 0xC0) == 0x80; };
-    auto b1 = left > 1 ? static_cast<unsigned char>(s[pos + 1]) : 0;
-    if (c >= 0xC2 && c <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        if ((c == 0xE0 && b1 < 0xA0) || (c == 0xED && b1 > 0x9F))
-            return 0;
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3))
-            return 0;
-        if ((c == 0xF0 && b1 < 0x90) || (c == 0xF4 && b1 > 0x8F))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
+// The base library's decoder, under the names the text readers use.
+inline size_t utf8_sequence_at(std::string_view s, size_t pos) { return utf8_sequence_length(s, pos); }
 
 // Length of the maximal ill-formed subpart at `pos` (what one U+FFFD replaces).
-inline size_t invalid_run_at(std::string_view s, size_t pos)
-{
-    auto c = static_cast<unsigned char>(s[pos]);
-    size_t need = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-    size_t n = 1;
-    for (size_t i = 1; i <= need && pos + i < s.size(); ++i) {
-        auto b = static_cast<unsigned char>(s[pos + i]);
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (i == 1) {
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-            else if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        }
-        if (b < lo || b > hi)
-            break;
-        n = i + 1;
-    }
-    return n;
-}
+inline size_t invalid_run_at(std::string_view s, size_t pos) { return utf8_invalid_run_length(s, pos); }
 
-inline bool is_valid_utf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n = utf8_sequence_at(s, i);
-        if (!n)
-            return false;
-        i += n;
-    }
-    return true;
-}
+inline bool is_valid_utf8(std::string_view s) { return tl::is_valid_utf8(s); }
 
 // The text with every ill-formed sequence replaced by U+FFFD.
-inline std::string utf8_lossy(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t n = utf8_sequence_at(s, i);
-        if (n) {
-            out.append(s.substr(i, n));
-            i += n;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += invalid_run_at(s, i);
-        }
-    }
-    return out;
-}
+inline std::string utf8_lossy(std::string_view s) { return tl::utf8_lossy(s, Utf8Replacement::PerInvalidRun); }
 
 inline std::string_view strip_bom(std::string_view s)
 {

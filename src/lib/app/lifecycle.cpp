@@ -1,4 +1,4 @@
-#include "shell/lifecycle.h"
+#include "app/lifecycle.h"
 
 #include <cstdio>
 #include <cstdlib>
