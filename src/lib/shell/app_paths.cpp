@@ -3,17 +3,20 @@
 #include <glib.h>
 
 #include "app_identity.h"
+#include "files/app_folders.h"
 
 namespace tl::shell {
 
+// The commands' resolver decides, so the window and the commands agree on the
+// folder; GLib's answer only stands in when the environment names none.
 std::string app_data_dir()
 {
-    return std::string(g_get_user_data_dir()) + "/" + config::bundle_identifier;
+    return tl::app_data_dir().value_or(std::string(g_get_user_data_dir()) + "/" + config::bundle_identifier);
 }
 
 std::string app_cache_dir()
 {
-    return std::string(g_get_user_cache_dir()) + "/" + config::bundle_identifier;
+    return tl::app_cache_dir().value_or(std::string(g_get_user_cache_dir()) + "/" + config::bundle_identifier);
 }
 
 std::string documents_dir()
