@@ -90,7 +90,7 @@ std::expected<void, std::string> delete_library_item(Library library, std::strin
     return delete_file(item_path(folder, id));
 }
 
-std::expected<JsonTexts, std::string> list_library(Library library)
+std::expected<JsonObjects, std::string> list_library(Library library)
 {
     auto folder = TL_TRY(shape_of(library).folder());
     return list_json_dir(folder);

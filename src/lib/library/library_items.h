@@ -27,6 +27,6 @@ std::expected<void, std::string> save_library_item(Library, nlohmann::json const
 // Removes the item file of `id`; one that does not exist is success.
 std::expected<void, std::string> delete_library_item(Library, std::string const& id);
 
-std::expected<JsonTexts, std::string> list_library(Library);
+std::expected<JsonObjects, std::string> list_library(Library);
 
 }

@@ -92,16 +92,16 @@ bool is_library_object_text(std::string_view text)
     }
 }
 
-void compact_json_text(std::string& text)
+size_t compact_json_text(std::string_view text, char* out)
 {
-    size_t out = 0;
+    size_t written = 0;
     bool in_string = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char const c = text[i];
         if (in_string) {
-            text[out++] = c;
+            out[written++] = c;
             if (c == '\\' && i + 1 < text.size())
-                text[out++] = text[++i];
+                out[written++] = text[++i];
             else if (c == '"')
                 in_string = false;
             continue;
@@ -109,9 +109,14 @@ void compact_json_text(std::string& text)
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
             continue;
         in_string = c == '"';
-        text[out++] = c;
+        out[written++] = c;
     }
-    text.resize(out);
+    return written;
+}
+
+void compact_json_text(std::string& text)
+{
+    text.resize(compact_json_text(text, text.data()));
 }
 
 }

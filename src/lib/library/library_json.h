@@ -34,8 +34,10 @@ std::expected<std::string, std::string> library_json_text(nlohmann::json const& 
 // deep. A leading byte-order mark makes it invalid.
 bool is_library_object_text(std::string_view text);
 
-// Removes the white space between the tokens of valid JSON text, in place;
-// strings are left as they are.
+// Writes valid JSON text without the white space between its tokens to
+// `out` (which may be `text` itself) and returns the length written; strings
+// are left as they are.
+size_t compact_json_text(std::string_view text, char* out);
 void compact_json_text(std::string& text);
 
 }

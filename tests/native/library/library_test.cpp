@@ -116,15 +116,16 @@ TEST(LibraryLister, lists_only_the_objects_of_a_hostile_folder_and_leaves_the_re
 
     auto texts = list_json_dir(folder.root());
     ASSERT_TRUE(texts);
-    std::vector<std::string> ids;
-    for (auto const& text : *texts) {
-        auto object = Json::parse(text);
-        ids.push_back(object.contains("id") ? object["id"].get<std::string>() : "<deep " + std::to_string(text.size()) + ">");
+    std::vector<std::string> ids, compact;
+    for (size_t i = 0; i < texts->size(); ++i) {
+        compact.emplace_back((*texts)[i]);
+        auto object = Json::parse((*texts)[i]);
+        ids.push_back(object.contains("id") ? object["id"].get<std::string>() : "<deep " + std::to_string((*texts)[i].size()) + ">");
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string> { "<deep " + std::to_string(2 * max_library_nesting + 4) + ">", "also", "kept", "kept" }));
     EXPECT_EQ(names_in(folder.root()), before);
-    EXPECT_NE(std::find(texts->begin(), texts->end(), R"({"id":"also"})"), texts->end());
+    EXPECT_NE(std::find(compact.begin(), compact.end(), R"({"id":"also"})"), compact.end());
 
     auto answer = respond_json_list(std::move(texts));
     ASSERT_TRUE(answer);
@@ -138,7 +139,7 @@ TEST(LibraryLister, fails_whole_when_the_folder_cannot_be_listed)
     EXPECT_EQ(list_json_dir(folder.path("missing")).error(), "No such file or directory (os error 2)");
     EXPECT_EQ(list_json_dir(folder.path("file")).error(), "Not a directory (os error 20)");
     EXPECT_EQ(respond_json_list(std::unexpected("x")).error(), "x");
-    EXPECT_EQ(respond_json_list(JsonTexts {})->body, "[]");
+    EXPECT_EQ(respond_json_list(JsonObjects {})->body, "[]");
 }
 
 TEST(LibraryWriter, writes_sorted_keys_pretty_or_compact_without_a_final_line_break)
