@@ -9,7 +9,7 @@ import { defaultGaugeStyle, newGaugeId } from '../model/gaugeFactory';
 import { DEFAULT_ZONE_STYLE } from '../model/variantSets';
 import { validateCustomGauge } from './customGauge';
 import { isCssColor, normalizeFill } from './fills';
-import { type JsonRecord, cleanJson, isFiniteNumber, isRecord, mergeOwn, nestingBelow, own } from './jsonSafety';
+import { type JsonRecord, cleanJson, isFiniteNumber, isRecord, mergeOwn, own } from './jsonSafety';
 import { GRADIENT_FIELDS, MAP_STYLES, MAX_IMAGE_CHARS, MAX_NESTING, type Read, readError, readOk } from './presetLimits';
 import { normalizeResponse, parseTimeline } from './timelineFrame';
 
@@ -174,8 +174,8 @@ function normalizeValue(raw: JsonRecord, field: string): GaugeValue {
 
 export function importGauge(raw: unknown, options: ImportOptions): Read<Gauge> {
   if (!isRecord(raw)) return readError('gauge is not an object');
-  if (nestingBelow(raw, MAX_NESTING) > MAX_NESTING) return readError('gauge is nested too deeply');
-  const g = cleanJson(raw) as JsonRecord;
+  const g = cleanJson(raw, MAX_NESTING) as JsonRecord | undefined;
+  if (!g) return readError('gauge is nested too deeply');
 
   const kind = typeof own(g, 'kind') === 'string' ? (own(g, 'kind') as string) : 'custom';
   const variant = own(g, 'variant');

@@ -20,8 +20,11 @@ export function hasOwn(record: object, key: string): boolean {
 // Lone surrogates cannot be written as UTF-8, and the native side refuses
 // them in JSON; the replacement character takes their place.
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+type WellFormedText = string & { isWellFormed?: () => boolean; toWellFormed?: () => string };
 
 export function wellFormed(text: string): string {
+  const t = text as WellFormedText;
+  if (typeof t.isWellFormed === 'function' && typeof t.toWellFormed === 'function') return t.isWellFormed() ? text : t.toWellFormed();
   return text.replace(LONE_SURROGATE, '\uFFFD');
 }
 
@@ -38,38 +41,39 @@ export function cutCodePoints(text: string, max: number): string {
   return text;
 }
 
-// Levels of objects and lists below `value` (a scalar is 0, `{}` is 0, `{a: {}}`
-// is 1), counted without recursion; stops once `limit` is passed.
-export function nestingBelow(value: unknown, limit: number): number {
-  if (!value || typeof value !== 'object') return 0;
-  let deepest = 0;
-  const stack: Array<[unknown, number]> = [[value, 0]];
-  while (stack.length > 0) {
-    const [node, level] = stack.pop()!;
-    if (level > deepest) {
-      deepest = level;
-      if (deepest > limit) return deepest;
-    }
-    const children = Array.isArray(node) ? node : Object.values(node as JsonRecord);
-    for (const child of children) if (child && typeof child === 'object') stack.push([child, level + 1]);
-  }
-  return deepest;
-}
+const TOO_DEEP: unique symbol = Symbol('too deep');
 
 // A copy of plain JSON data with the prototype keys left out and every text
-// (keys included) made well-formed. Callers bound the nesting first.
-export function cleanJson(value: unknown): unknown {
+// (keys included) made well-formed; or nothing when objects and lists nest
+// more than `limit` levels below `value`, found before the recursion could
+// go further than that.
+export function cleanJson(value: unknown, limit: number): unknown | undefined {
+  const copy = cleanLevel(value, 0, limit);
+  return copy === TOO_DEEP ? undefined : copy;
+}
+
+function cleanLevel(value: unknown, level: number, limit: number): unknown {
   if (typeof value === 'string') return wellFormed(value);
-  if (Array.isArray(value)) return value.map(cleanJson);
-  if (isRecord(value)) {
-    const out: JsonRecord = {};
-    for (const [key, member] of Object.entries(value)) {
-      const name = wellFormed(key);
-      if (!PROTOTYPE_KEYS.has(name)) out[name] = cleanJson(member);
+  if (!value || typeof value !== 'object') return value;
+  if (level > limit) return TOO_DEEP;
+  if (Array.isArray(value)) {
+    const out = new Array<unknown>(value.length);
+    for (let i = 0; i < value.length; i += 1) {
+      const member = cleanLevel(value[i], level + 1, limit);
+      if (member === TOO_DEEP) return TOO_DEEP;
+      out[i] = member;
     }
     return out;
   }
-  return value;
+  const out: JsonRecord = {};
+  for (const key of Object.keys(value)) {
+    const name = wellFormed(key);
+    if (PROTOTYPE_KEYS.has(name)) continue;
+    const member = cleanLevel((value as JsonRecord)[key], level + 1, limit);
+    if (member === TOO_DEEP) return TOO_DEEP;
+    out[name] = member;
+  }
+  return out;
 }
 
 // `base` with the members of `over` laid on top, prototype keys skipped.
