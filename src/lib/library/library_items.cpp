@@ -71,6 +71,10 @@ std::expected<LibraryWrite, std::string> prepare_library_save(Library library, n
     auto id = TL_TRY(checked_id(library, item));
     auto folder = TL_TRY(shape.folder());
     auto bytes = TL_TRY(library_json_text(item, shape.layout));
+    // The lister would pass over a larger file, so the save would seem to
+    // succeed and the item be gone.
+    if (bytes.size() > max_library_file_bytes)
+        return std::unexpected(std::string(shape.item) + " is larger than 64 MiB");
     return LibraryWrite { item_path(folder, id), std::move(bytes) };
 }
 

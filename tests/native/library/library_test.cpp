@@ -239,6 +239,10 @@ TEST(LibraryCommands, refuse_items_without_a_usable_id_and_write_nothing)
     EXPECT_EQ(error_of(call(app, "delete_draft", Json { { "id", 3 } })), "invalid args `id` for command `delete_draft`: invalid type: integer `3`, expected a string");
     EXPECT_FALSE(std::filesystem::exists(home.app_data()));
 
+    Json huge = { { "id", "huge" }, { "text", std::string(max_library_file_bytes, 'x') } };
+    EXPECT_EQ(save_library_item(Library::Drafts, huge).error(), "draft is larger than 64 MiB");
+    EXPECT_TRUE(names_in(home.library("drafts")).empty());
+
     Json nearly = { { "id", "limit" }, { "a", Json::parse(nested(max_library_nesting - 1)) } };
     EXPECT_EQ(json_of(call(app, "save_gauge", Json { { "gauge", nearly } })), "null");
     EXPECT_EQ(listed(call(app, "list_gauges", Json::object())), std::vector<Json> { nearly });
