@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Fill, Gauge } from '../../app/store/projectModel';
 import { DRAWER_COLOR } from '../model/gaugeFactory';
-import { normalizeFill } from './fills';
+import { isCssColor, normalizeFill } from './fills';
+import { normalizeConfigItem } from './customGauge';
 import { type ImportMode, importGauge } from './importGauge';
 import { normalizeResponse, parseFrame, parseTimeline } from './timelineFrame';
 import { fileGauge } from './testGauges';
@@ -159,6 +160,22 @@ describe('the parts of a gauge', () => {
     for (const [fill, expected] of cases) expect(normalizeFill(fill, fallback), JSON.stringify(fill)).toEqual(expected);
     const many = normalizeFill({ type: 'gradient', gradient: { angle: 45, stops } }, fallback);
     expect(many.type === 'gradient' && [many.gradient.kind, many.gradient.angle, many.gradient.stops.length]).toEqual(['linear', 45, 32]);
+  });
+
+  it('asks the page which colours it accepts where it can', () => {
+    expect(isCssColor('anything')).toBe(true);
+    expect(isCssColor(3)).toBe(false);
+    vi.stubGlobal('CSS', { supports: (property: string, value: string) => property === 'color' && value === 'red' });
+    try {
+      expect([isCssColor('red'), isCssColor('bluish')]).toEqual([true, false]);
+      expect(normalizeConfigItem({ type: 'color', key: 'c', label: 'C', default: 'bluish' }).default).toBe('#ffffff');
+      const fill = normalizeFill({ type: 'gradient', gradient: { stops: [{ offset: 0, color: 'bluish' }, { offset: 1, color: 'red' }] } }, { type: 'solid', color: '#000' });
+      expect(fill).toEqual({ type: 'gradient', gradient: { kind: 'linear', angle: 0, stops: [{ offset: 1, color: 'red' }] } });
+      expect(imported({ style: { path: { markerColor: 'bluish' } } }).style.path.markerColor).toBeUndefined();
+      expect(imported({ style: { path: { markerColor: 'red' } } }).style.path.markerColor).toBe('red');
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it('parseFrame and normalizeResponse take only finite, accepted values', () => {
