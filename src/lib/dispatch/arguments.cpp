@@ -216,6 +216,11 @@ std::expected<nlohmann::json, std::string> Arguments::value(std::string_view key
     return **found;
 }
 
+std::expected<nlohmann::json const*, std::string> Arguments::value_ref(std::string_view key) const
+{
+    return lookup(key, Presence::Required);
+}
+
 std::expected<std::optional<Gate>, std::string> Arguments::gate(std::string_view key) const
 {
     auto found = lookup(key, ArgType::Gate, Presence::Optional);

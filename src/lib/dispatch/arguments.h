@@ -43,6 +43,8 @@ public:
     std::expected<std::optional<double>, std::string> optional_number(std::string_view key) const;
     std::expected<bool, std::string> boolean(std::string_view key) const;
     std::expected<nlohmann::json, std::string> value(std::string_view key) const;
+    // The same value in place, valid as long as the request; nothing is copied.
+    std::expected<nlohmann::json const*, std::string> value_ref(std::string_view key) const;
     std::expected<std::optional<Gate>, std::string> gate(std::string_view key) const;
     // An array of layer records, passed on as it is; its owner reads the records.
     std::expected<nlohmann::json, std::string> layer_list(std::string_view key) const;

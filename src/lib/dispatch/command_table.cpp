@@ -1,5 +1,6 @@
 #include "dispatch/command_table.h"
 
+#include "dispatch/library_commands.h"
 #include "dispatch/raw_body.h"
 #include "dispatch/try.h"
 #include "export/export_commands.h"
@@ -43,9 +44,6 @@ CommandResult not_available(std::string_view what)
 }
 
 // Later subsystems: their arguments are read as the table says; the work is theirs.
-constexpr std::string_view gauges = "gauge library is";
-constexpr std::string_view profiles = "profile library is";
-constexpr std::string_view drafts = "draft library is";
 constexpr std::string_view projects = "projects folder is";
 constexpr std::string_view watch = "watch folder is";
 constexpr std::string_view sign_in = "sign-in listener is";
@@ -65,23 +63,6 @@ Outcome parse_telemetry(AppState&, Call const& call)
             return std::unexpected(std::move(track).error());
         return CommandAnswer::json(std::move(*track));
     });
-}
-
-CommandResult list_library(AppState&, Call const&, std::string_view what)
-{
-    return not_available(what);
-}
-
-CommandResult save_library_item(Call const& call, std::string_view key, std::string_view what)
-{
-    TL_TRY(call.args().value(key));
-    return not_available(what);
-}
-
-CommandResult delete_library_item(Call const& call, std::string_view what)
-{
-    TL_TRY(call.args().string("id"));
-    return not_available(what);
 }
 
 CommandResult file_exists_command(AppState&, Call const& call)
@@ -249,28 +230,6 @@ Outcome plain(AppState& app, Call const& call)
     return handler(app, call);
 }
 
-template<auto what>
-Outcome list_of(AppState& app, Call const& call)
-{
-    return list_library(app, call, *what);
-}
-
-template<auto key, auto what>
-Outcome save_of(AppState&, Call const& call)
-{
-    return save_library_item(call, *key, *what);
-}
-
-template<auto what>
-Outcome delete_of(AppState&, Call const& call)
-{
-    return delete_library_item(call, *what);
-}
-
-constexpr std::string_view gauge_key = "gauge";
-constexpr std::string_view profile_key = "profile";
-constexpr std::string_view draft_key = "draft";
-
 constexpr auto Inline = Runs::RequestThread;
 constexpr auto Task = Runs::Task;
 constexpr auto Json = Body::Json;
@@ -316,15 +275,15 @@ constexpr ArgDef auth_listen_args[] { { "state", String } };
 // body and the arguments the handler reads.
 constexpr std::array<CommandEntry, 38> table { {
     { "parse_telemetry", Task, parse_telemetry, Json, parse_telemetry_args },
-    { "list_gauges", Task, list_of<&gauges>, Json, no_args },
-    { "save_gauge", Task, save_of<&gauge_key, &gauges>, Json, gauge_arg },
-    { "delete_gauge", Inline, delete_of<&gauges>, Json, id_arg },
-    { "list_profiles", Task, list_of<&profiles>, Json, no_args },
-    { "save_profile", Task, save_of<&profile_key, &profiles>, Json, profile_arg },
-    { "delete_profile", Inline, delete_of<&profiles>, Json, id_arg },
-    { "list_drafts", Task, list_of<&drafts>, Json, no_args },
-    { "save_draft", Task, save_of<&draft_key, &drafts>, Json, draft_arg },
-    { "delete_draft", Inline, delete_of<&drafts>, Json, id_arg },
+    { "list_gauges", Task, list_gauges_command, Json, no_args },
+    { "save_gauge", Task, save_gauge_command, Json, gauge_arg },
+    { "delete_gauge", Inline, delete_gauge_command, Json, id_arg },
+    { "list_profiles", Task, list_profiles_command, Json, no_args },
+    { "save_profile", Task, save_profile_command, Json, profile_arg },
+    { "delete_profile", Inline, delete_profile_command, Json, id_arg },
+    { "list_drafts", Task, list_drafts_command, Json, no_args },
+    { "save_draft", Task, save_draft_command, Json, draft_arg },
+    { "delete_draft", Inline, delete_draft_command, Json, id_arg },
     { "file_exists", Inline, plain<file_exists_command>, Json, path_arg },
     { "delete_file", Task, plain<delete_file_command>, Json, path_arg },
     { "read_text_file", Task, plain<read_text_file_command>, Json, path_arg },

@@ -113,9 +113,9 @@ TEST(Dispatcher, reads_arguments_in_table_order_before_any_work)
         { "reverse_geocode", { { "lat", 1 }, { "lon", nullptr } },
             "invalid args `lon` for command `reverse_geocode`: invalid type: null, expected f64" },
         { "save_gauge", no_args, "invalid args `gauge` for command `save_gauge`: command save_gauge missing required key gauge" },
-        { "save_draft", { { "draft", nullptr } }, "draft library is not available yet" },
-        { "delete_profile", { { "id", "user.g_1" } }, "profile library is not available yet" },
-        { "list_gauges", { { "anything", 1 } }, "gauge library is not available yet" },
+        { "save_draft", { { "draft", nullptr } }, "draft has no id" },
+        { "delete_profile", { { "id", "builtin.runner" } }, "built-in profiles cannot be deleted" },
+        { "delete_gauge", { { "id", 5 } }, "invalid args `id` for command `delete_gauge`: invalid type: integer `5`, expected a string" },
         { "auth_listen", { { "state", 5 } }, "invalid args `state` for command `auth_listen`: invalid type: integer `5`, expected a string" },
         { "parse_telemetry", { { "path", "/x.gpx" }, { "gate", 5 } }, "invalid args `gate` for command `parse_telemetry`: " },
     };

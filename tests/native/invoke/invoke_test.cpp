@@ -1,62 +1,12 @@
-#include "files/temp_folder.h"
+#include "invoke/invoke_process.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 using namespace tl::testing;
 
 namespace {
-
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the tool with the user's folders pointed into `home`.
-Run invoke(TempFolder const& home, std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), std::string(TESSALOOM_BINARY_DIR) + "/tessaloom-invoke");
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> variables = { "HOME=" + home.root(), "XDG_DATA_HOME=" + home.path("data"), "XDG_CACHE_HOME=" + home.path("cache") };
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view variable(*entry);
-        if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_DATA_HOME=") && !variable.starts_with("XDG_CACHE_HOME="))
-            variables.emplace_back(variable);
-    }
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    auto out_path = home.path("stdout"), err_path = home.path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    Run run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = file_text(out_path);
-    run.err = file_text(err_path);
-    return run;
-}
 
 std::vector<nlohmann::json> lines_of(std::string const& text)
 {

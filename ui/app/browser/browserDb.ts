@@ -38,7 +38,13 @@ function read<T>(make: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
   );
 }
 
-const prefixRange = (prefix: string) => IDBKeyRange.bound(prefix, prefix + '\uffff');
+// Every key that starts with `prefix`, also those whose next character is
+// U+FFFF or beyond: up to the prefix's successor, exclusive.
+function prefixRange(prefix: string): IDBKeyRange {
+  const last = prefix.charCodeAt(prefix.length - 1);
+  if (prefix === '' || last === 0xffff) return IDBKeyRange.lowerBound(prefix);
+  return IDBKeyRange.bound(prefix, prefix.slice(0, -1) + String.fromCharCode(last + 1), false, true);
+}
 
 export function browserStore<T = unknown>(key: string): Promise<T | undefined> {
   return read((store) => store.get(key) as IDBRequest<T | undefined>);

@@ -450,7 +450,7 @@ export const createAppStore = () => create<AppState>()((set, get) => {
     applyProfile(profile, given) {
       const s = get();
       step();
-      const gauges = given ?? fitGaugesToProject(deepClone(profile.gauges ?? []), {}, {
+      const gauges = given ?? fitGaugesToProject(deepClone(profile.gauges ?? []), profile.frame, {
         resolution: s.project.resolution, unitSystem: s.project.unitSystem, duration: s.duration, sources: s.sources,
       });
       const fontPaths = s.project.fontPaths ?? [];

@@ -119,16 +119,23 @@ function latestClipEnd(gauges: readonly Gauge[]): number {
   return gauges.reduce((m, g) => Math.max(m, ...(g.timeline?.clips.map((c) => c.end) ?? [0])), 0);
 }
 
+const positiveNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v > 0;
+
+// A frame that names no unit system may hold either system's defaults, so
+// its gauges are converted whenever the project's is not given; a frame
+// stored in a profile may be anything, so only what it holds soundly counts.
 export function fitGaugesToProject(
-  gauges: Gauge[], frame: FrameOfGauges,
+  gauges: Gauge[], frame: FrameOfGauges | null | undefined,
   project: { resolution: Resolution; unitSystem: string; duration: number; sources: readonly Source[] },
 ): Gauge[] {
+  const f = frame && typeof frame === 'object' ? frame : {};
+  const system = f.unitSystem === 'metric' || f.unitSystem === 'imperial' ? f.unitSystem : undefined;
   let out = gauges;
-  if (frame.unitSystem && frame.unitSystem !== project.unitSystem) out = convertGaugeUnits(out, project.unitSystem, frame.unitSystem);
-  if (frame.width && frame.height) {
-    out = collaborators.relayoutGauges(out, { width: frame.width, height: frame.height }, project.resolution);
+  if (system !== project.unitSystem) out = convertGaugeUnits(out, project.unitSystem, system);
+  if (positiveNumber(f.width) && positiveNumber(f.height)) {
+    out = collaborators.relayoutGauges(out, { width: f.width, height: f.height }, project.resolution);
   }
-  const from = frame.duration && frame.duration > 0 ? frame.duration : latestClipEnd(out);
+  const from = positiveNumber(f.duration) ? f.duration : latestClipEnd(out);
   const to = project.duration > 0 ? project.duration : 10;
   if (from > 0) out = retimeFullClips(out, from, to);
   return assignGaugeSources(out, project.sources);

@@ -226,10 +226,23 @@ export interface ProjectSettings {
   guides?: { x: number[]; y: number[] };
   fontPaths?: string[];
 }
+// The project frame gauges were laid out for: pixels, seconds (0 when
+// unknown) and the unit system.
+export interface Frame {
+  width: number;
+  height: number;
+  duration: number;
+  unitSystem?: UnitSystem;
+}
+export type ProfileActivity = 'walker' | 'runner' | 'cyclist' | 'carMoto' | 'custom';
 export interface Profile {
   id: string;
   name: string;
+  builtin?: boolean;
+  activity?: ProfileActivity;
+  schemaVersion?: number;
   gauges: Gauge[];
+  frame?: Frame;
   fontPaths?: string[];
   [key: string]: unknown;
 }
@@ -237,6 +250,7 @@ export interface LibraryItem {
   id: string;
   name: string;
   gauge: Gauge;
+  frame?: Frame;
   [key: string]: unknown;
 }
 export interface VideoMeta {
