@@ -65,16 +65,6 @@ std::vector<size_t> storing_order(std::vector<std::optional<ColumnMapping>> cons
     return order;
 }
 
-SortedValues extra_keys(std::vector<std::optional<ColumnMapping>> const& mappings)
-{
-    SortedValues keys;
-    for (auto const& mapping : mappings) {
-        if (mapping && mapping->channel.kind == ChannelKind::Extra)
-            keys.set(mapping->channel.extra, 0);
-    }
-    return keys;
-}
-
 void finish_gyro(Sample& row, GyroAxes const& gyro)
 {
     if (gyro[0] || gyro[1] || gyro[2])
@@ -134,6 +124,21 @@ void fill_gaps(std::vector<Sample>& rows, bool hold, Get get, Set set)
         }
         previous = j;
     }
+}
+
+// `added` holds keys the row lacks, in key order.
+void merge_extras(SortedValues& extras, std::vector<SortedValues::Entry> const& added)
+{
+    SortedValues merged;
+    auto next = added.begin();
+    for (auto const& [key, value] : extras) {
+        for (; next != added.end() && next->first < key; ++next)
+            merged.set(next->first, next->second);
+        merged.set(key, value);
+    }
+    for (; next != added.end(); ++next)
+        merged.set(next->first, next->second);
+    extras = std::move(merged);
 }
 
 constexpr double EARTH_DIAMETER_M = 12'742'000;
@@ -254,12 +259,23 @@ ParseResult<Track> rows_to_samples(std::filesystem::path const& path, TrackSourc
                 ++it->second;
         }
     }
+    // Filled values are gathered per row and merged once, names in order, so
+    // that a row with many gaps is not shifted once per filled value.
+    std::vector<std::vector<SortedValues::Entry>> filled;
     for (auto const& [name, count] : extra_names) {
         if (count == rows.size())
             continue; // present in every row: nothing to fill
         fill_gaps(
             rows, false, [&](Sample const& s) { return s.extras.get(name); },
-            [&](Sample& s, double v) { s.extras.set(name, v); });
+            [&](Sample& s, double v) {
+                if (filled.empty())
+                    filled.resize(rows.size());
+                filled[size_t(&s - rows.data())].emplace_back(name, v);
+            });
+    }
+    for (size_t i = 0; i < filled.size(); ++i) {
+        if (!filled[i].empty())
+            merge_extras(rows[i].extras, filled[i]);
     }
 
     if (speed == SpeedUnit::Detect) {
