@@ -23,15 +23,23 @@ std::vector<size_t> storing_order(std::vector<std::optional<ColumnMapping>> cons
 
 // Stores one row's values in `order`. Extra channels come last and by name,
 // so each lands at the end of the row's sorted extras, however many a row
-// carries. `read(c)` parses column c.
+// carries; they are counted first so that the row's extras are allocated
+// once. `read(c)` parses column c; `values` is working space.
 template<typename Read>
 void store_row(Sample& row, GyroAxes& gyro, std::vector<std::optional<ColumnMapping>> const& mappings,
-    std::vector<size_t> const& order, Read&& read)
+    std::vector<size_t> const& order, std::vector<std::pair<size_t, double>>& values, Read&& read)
 {
+    values.clear();
+    size_t extras = 0;
     for (size_t c : order) {
-        if (auto v = read(c))
-            set_channel_value(row, gyro, *mappings[c], *v);
+        if (auto v = read(c)) {
+            values.emplace_back(c, *v);
+            extras += mappings[c]->channel.kind == ChannelKind::Extra;
+        }
     }
+    row.extras.reserve(extras);
+    for (auto [c, v] : values)
+        set_channel_value(row, gyro, *mappings[c], v);
 }
 
 // The row's `gyro` from the collected axes, a missing axis 0.

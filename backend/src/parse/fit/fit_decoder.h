@@ -120,7 +120,13 @@ private:
     };
 
     std::array<std::optional<FitDefinition>, 16> m_definitions;
+    DeveloperField const* find_developer_field(uint8_t developer_index, uint8_t number) const;
+
     std::vector<DeveloperField> m_developer_fields;
+    // Position + 1 in m_developer_fields by developer index and field number
+    // (0: not described), so a record's developer fields are found in
+    // constant time however many descriptions the file holds.
+    std::vector<uint32_t> m_developer_slots;
     std::vector<Accumulated> m_accumulated;
     std::optional<uint32_t> m_last_timestamp;
     size_t m_data_end = 0;

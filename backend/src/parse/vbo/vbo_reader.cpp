@@ -234,6 +234,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
     for (auto const& column : columns)
         mappings.push_back(column.mapping);
     auto order = storing_order(mappings);
+    std::vector<std::pair<size_t, double>> values;
     std::vector<size_t> time_columns;
     for (size_t c = 0; c < columns.size(); ++c) {
         if (columns[c].time)
@@ -264,7 +265,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         }
         if (!time)
             continue;
-        store_row(row, gyro, mappings, order, [&](size_t c) { return text::read_finite(tokens[c]); });
+        store_row(row, gyro, mappings, order, values, [&](size_t c) { return text::read_finite(tokens[c]); });
         finish_gyro(row, gyro);
         if (previous && *time + 43'200 < *previous)
             day_offset += 86'400;
