@@ -90,7 +90,8 @@ void put(std::string& out, uint64_t value, unsigned size)
 }
 
 // Developer fields described under `indexes` developer indexes (255 each),
-// records carrying a time stamp and 254 of them, spread over the descriptions.
+// records carrying a time stamp and 254 of them, spread over the descriptions;
+// or (`indexes` 0) sessions of 254 fields that each have sub-fields.
 std::string wide_fit(unsigned indexes, size_t size)
 {
     std::string out;
@@ -108,6 +109,18 @@ std::string wide_fit(unsigned indexes, size_t size)
                 out.append(reinterpret_cast<char const*>(f.data()), 3);
         }
     };
+    if (indexes == 0) {
+        std::vector<std::array<uint8_t, 3>> fields { { 253, 4, 0x86 }, { 5, 1, 0x00 } };
+        fields.resize(255, { 10, 4, 0x86 }); // total_cycles: strides or strokes by sport
+        define(0, 18, fields);
+        define(3, 20, { { 253, 4, 0x86 }, { 3, 1, 0x02 } });
+        for (uint32_t second = 0; out.size() + 2 < size; ++second) {
+            out += char(3), put(out, 1'100'000'000 + second, 4), out += char(120);
+            out += char(0), put(out, 1'100'000'000 + second, 4), out += char(second % 3);
+            for (unsigned f = 2; f < 255; ++f)
+                put(out, f, 4);
+        }
+    }
     define(1, 207, { { 3, 1, 0x02 } });
     define(2, 206, { { 0, 1, 0x02 }, { 1, 1, 0x02 }, { 2, 1, 0x02 }, { 3, 16, 0x07 } });
     for (unsigned index = 0; index < indexes; ++index) {
@@ -120,10 +133,10 @@ std::string wide_fit(unsigned indexes, size_t size)
         }
     }
     std::vector<std::array<uint8_t, 3>> developer;
-    for (unsigned f = 0; f < 254; ++f)
+    for (unsigned f = 0; indexes && f < 254; ++f)
         developer.push_back({ uint8_t(f), 2, uint8_t((f * 7) % indexes) });
     define(0, 20, { { 253, 4, 0x86 } }, developer);
-    for (uint32_t second = 0; out.size() + 2 < size; ++second) {
+    for (uint32_t second = 0; indexes && out.size() + 2 < size; ++second) {
         out += char(0);
         put(out, 1'100'000'000 + second, 4);
         for (unsigned f = 0; f < 254; ++f)
@@ -184,6 +197,7 @@ int main(int argc, char** argv)
     auto fit = largest_fixture("fit", ".fit");
     add("fit/real", &tl::parse_fit, "real.fit", fit);
     add("fit/wide_254_developer_fields_of_4080", &tl::parse_fit, "wide.fit", wide_fit(16, fit.size()));
+    add("fit/wide_sessions_of_255_fields", &tl::parse_fit, "wide.fit", wide_fit(0, fit.size()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -419,20 +419,26 @@ FitMessage FitDecoder::decode_message(FitDataRecord const& record, FitArena& are
     }
 
     if (profile) {
+        s.references.clear();
+        bool referenced = false;
         for (auto const& rf : s.raw_fields) {
             if (rf.profile->sub_field_count == 0 && rf.profile->component_count == 0)
                 continue;
+            if (rf.profile->sub_field_count && !referenced) {
+                referenced = true;
+                for (auto const& ref : s.raw_fields)
+                    if (ref.raw_count > 0)
+                        s.references.emplace_back(uint8_t(ref.profile->num), s.raws[ref.raw_begin]);
+                std::sort(s.references.begin(), s.references.end());
+            }
             for (auto const& sub : sub_fields_of(*rf.profile)) {
                 bool matches = false;
                 for (auto const& map : maps_of(sub)) {
-                    for (auto const& ref : s.raw_fields) {
-                        if (ref.profile->num == map.field && ref.raw_count > 0 && s.raws[ref.raw_begin] == map.value) {
-                            matches = true;
-                            break;
-                        }
-                    }
-                    if (matches)
+                    std::pair<uint8_t, uint64_t> wanted { uint8_t(map.field), uint64_t(map.value) };
+                    if (std::binary_search(s.references.begin(), s.references.end(), wanted)) {
+                        matches = true;
                         break;
+                    }
                 }
                 if (!matches)
                     continue;

@@ -114,6 +114,9 @@ private:
         std::vector<FitField> out;
         std::vector<uint64_t> raws;
         std::vector<RawField> raw_fields;
+        // (field number, first raw value) of every raw field, sorted: what a
+        // sub-field's reference looks up, however many fields a message has.
+        std::vector<std::pair<uint8_t, uint64_t>> references;
         std::vector<FitValue> items;
         std::vector<Expansion> queue;
         std::vector<Expanded> expanded;
