@@ -1,8 +1,8 @@
 // Opening (reader + derivation) a wide file against the format's largest
 // real file of the same size: thousands of columns or fields must cost
 // about what ordinary rows cost (aim: within 3x of the real file's MB/s).
-// The "narrow rows" pairs double the width at three rows: equal MB/s means
-// the cost grows linearly with the width.
+// The "narrow rows" series doubles the width at three rows: equal MB/s means
+// the cost grows linearly with the width (once the rows outgrow the caches).
 
 #include "derive/derive_track.h"
 #include "parse/readers.h"
@@ -183,12 +183,14 @@ int main(int argc, char** argv)
     add("csv/wide_5000_columns", &tl::parse_csv, "wide.csv", wide_csv(5'000, csv.size()));
     add("csv/narrow_rows_30000_columns", &tl::parse_csv, "wide.csv", wide_csv(30'000, SIZE_MAX, 3));
     add("csv/narrow_rows_60000_columns", &tl::parse_csv, "wide.csv", wide_csv(60'000, SIZE_MAX, 3));
+    add("csv/narrow_rows_120000_columns", &tl::parse_csv, "wide.csv", wide_csv(120'000, SIZE_MAX, 3));
 
     auto vbo = largest_fixture("vbo", ".vbo");
     add("vbo/real", &tl::parse_vbo, "real.vbo", vbo);
     add("vbo/wide_5000_columns", &tl::parse_vbo, "wide.vbo", wide_vbo(5'000, vbo.size()));
     add("vbo/narrow_rows_30000_columns", &tl::parse_vbo, "wide.vbo", wide_vbo(30'000, SIZE_MAX, 3));
     add("vbo/narrow_rows_60000_columns", &tl::parse_vbo, "wide.vbo", wide_vbo(60'000, SIZE_MAX, 3));
+    add("vbo/narrow_rows_120000_columns", &tl::parse_vbo, "wide.vbo", wide_vbo(120'000, SIZE_MAX, 3));
 
     auto gpx = largest_fixture("gpx", ".gpx");
     add("gpx/real", &tl::parse_gpx, "real.gpx", gpx);

@@ -122,6 +122,11 @@ TEST(VboReader, falls_back_to_the_header_names_when_cut_names_do_not_rejoin)
     EXPECT_EQ(track.samples[1].extras.get("_battery_voltage"), 12.5);
     EXPECT_EQ(track.samples[1].extras.get("_sats"), 9);
 
+    // A longer row beside them does not count as matching the names.
+    auto longer = parse_ok("[header]\ntime\nbattery voltage\n[column names]\ntime battery vo\n[data]\n1 12.5\n1 2 3 4\n2 12.4\n");
+    ASSERT_EQ(longer.samples.size(), 2u);
+    EXPECT_EQ(longer.samples[1].extras.get("_battery_vo"), 12.4);
+
     // Rows that match neither list, and a list without a time column, are still refused.
     for (char const* file : { "[header]\ntime\nbattery voltage\n[column names]\ntime battery vo\n[data]\n1 2 3 4\n",
              "[header]\nbattery voltage\n[column names]\ntime battery vo\n[data]\n1\n" })

@@ -124,9 +124,10 @@ size_t token_count(std::string_view line, size_t limit)
 std::optional<Columns> columns_matching_rows(std::span<std::string const> names,
     std::span<std::string const> header_names, std::span<std::string_view const> data_lines)
 {
-    std::vector<bool> counts(names.size() + 1);
+    // Token counts of the rows; every count above the names' shares the last slot.
+    std::vector<bool> counts(names.size() + 2);
     for (auto line : data_lines)
-        counts[std::min(token_count(line, names.size()), names.size())] = true;
+        counts[token_count(line, names.size())] = true;
     if (counts[names.size()] || header_names.empty())
         return std::nullopt;
     auto rejoined = vbo::rejoin_cut_names(names, header_names);
