@@ -72,12 +72,15 @@ static void set_fields_and_stats(Track& track)
     for (auto const& s : track.samples) {
         [&]<size_t... Row>(std::index_sequence<Row...>) { (table[Row].add(table_channel_value(s, Row)), ...); }
         (std::make_index_sequence<CHANNEL_COUNT> {});
+        // Both lists are in key order and samples mostly share their keys:
+        // one walk along the accumulators per sample.
+        auto it = extras.begin();
         for (auto const& [key, value] : s.extras) {
-            auto it = std::lower_bound(extras.begin(), extras.end(), key,
-                [](auto const& entry, std::string const& k) { return entry.first < k; });
+            while (it != extras.end() && it->first < key)
+                ++it;
             if (it == extras.end() || it->first != key)
                 it = extras.insert(it, { key, Accumulator {} });
-            it->second.add(value);
+            (it++)->second.add(value);
         }
     }
     track.availableFields.clear();

@@ -12,6 +12,11 @@ static auto lower_bound_key(std::vector<SortedValues::Entry> const& entries, std
 
 void SortedValues::set(std::string_view key, double value)
 {
+    // Readers store a row's channels in key order: those go at the end.
+    if (m_entries.empty() || std::string_view(m_entries.back().first) < key) {
+        m_entries.emplace_back(std::string(key), value);
+        return;
+    }
     auto it = lower_bound_key(m_entries, key);
     if (it != m_entries.end() && it->first == key) {
         m_entries[it - m_entries.begin()].second = value;

@@ -21,6 +21,7 @@ public:
     void set(std::string_view key, double value);
     std::optional<double> get(std::string_view key) const;
     bool erase(std::string_view key);
+    void reserve(size_t n) { m_entries.reserve(n); }
     bool empty() const { return m_entries.empty(); }
     size_t size() const { return m_entries.size(); }
     void clear() { m_entries.clear(); }

@@ -64,6 +64,22 @@ TEST(FitActivity, foot_sport_sessions_double_cadence_and_steps)
     EXPECT_EQ(rows[3].steps, 2000);
 }
 
+TEST(FitActivity, overlapping_sessions_the_first_in_file_order_decides)
+{
+    Messages m;
+    m.add(MESG_SESSION, { { "start_time", {}, ts(T + 100) }, { "timestamp", {}, ts(T + 400) }, { "sport", {}, txt("cycling") } });
+    m.add(MESG_SESSION, { { "start_time", {}, ts(T) }, { "timestamp", {}, ts(T + 500) }, { "sport", {}, txt("running") } });
+    m.add(MESG_SESSION, { { "start_time", {}, ts(T + 50) }, { "timestamp", {}, ts(T + 60) }, { "sport", {}, txt("cycling") } });
+    // Rows out of time order: the answer must not depend on the order they come in.
+    std::vector<FitRow> rows = { row_at(T + 450), row_at(T + 55), row_at(T + 200), row_at(T + 20), row_at(T + 600) };
+    for (auto& r : rows)
+        r.cadence = 80;
+    apply_foot_sport(rows, m.all());
+    double expected[] = { 160, 160, 80, 160, 80 };
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].cadence, expected[i]) << i;
+}
+
 TEST(FitActivity, sport_messages_set_the_flag_of_the_records_after_them)
 {
     Messages m;

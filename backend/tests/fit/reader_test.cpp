@@ -1,6 +1,8 @@
 #include "fit_builder.h"
 
+#include "derive/derive_track.h"
 #include "parse/fit/fit_chain.h"
+#include "parse/fit/fit_crc.h"
 #include "parse/readers.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,67 @@ TEST(FitReader, relative_time_stamps_give_way_to_absolute_ones)
     ASSERT_TRUE(untimed);
     EXPECT_FALSE(untimed->startUnix);
     EXPECT_EQ(untimed->samples[2].t, 2.0);
+}
+
+// A one-hour ride, a record every ten minutes moving north, then a record
+// read from damaged bytes: 64 years later, at 300 m/s.
+Bytes ride_with_a_stray_record(bool with_session)
+{
+    FitBuilder b;
+    b.define(0, 20, { record::timestamp, record::position_lat, { 1, 4, 0x85 }, record::speed });
+    for (int i = 0; i <= 6; ++i)
+        b.data(0, cat({ u32(fit_time(T0 + 600 * i)), s32(536'870'912 + 100'000 * i), s32(1'000'000), u16(5'000) }));
+    b.data(0, cat({ u32(fit_time(T0 + 2'027'039'628)), s32(536'870'912), s32(1'000'000), u16(60'000) }));
+    if (with_session)
+        b.define(1, 18, { { 253, 4, 0x86 }, { 2, 4, 0x86 }, { 7, 4, 0x86 } })
+            .data(1, cat({ u32(fit_time(T0 + 3'600)), u32(fit_time(T0)), u32(3'600'000) }));
+    return b.finish().bytes();
+}
+
+Bytes with_crc(Bytes bytes)
+{
+    uint16_t crc = fit_crc(std::span(bytes).first(bytes.size() - 2));
+    bytes[bytes.size() - 2] = uint8_t(crc);
+    bytes[bytes.size() - 1] = uint8_t(crc >> 8);
+    return bytes;
+}
+
+TEST(FitReader, a_damaged_tail_loses_records_dated_far_outside_the_activity)
+{
+    auto derived = [](Bytes const& bytes) {
+        auto track = parse(bytes);
+        EXPECT_TRUE(track) << (track ? "" : track.error().display());
+        if (track)
+            derive_track(*track, std::nullopt);
+        return track ? *track : Track {};
+    };
+    auto session = ride_with_a_stray_record(true);
+    auto no_session = ride_with_a_stray_record(false);
+    auto cut = with_crc(session);
+    cut.resize(cut.size() - 2 - 5); // ends inside the session message
+    struct Case {
+        char const* name;
+        Bytes bytes;
+        size_t samples;
+        double duration;
+    } const cases[] = {
+        { "bad CRC, session span", session, 7, 3'600 },
+        { "bad CRC, no session: the busiest run of times", no_session, 7, 3'600 },
+        { "cut inside the session: the busiest run of times", cut, 7, 3'600 },
+        { "healthy file: never trimmed", with_crc(session), 8, 2'027'039'628 },
+    };
+    for (auto const& c : cases) {
+        auto track = derived(c.bytes);
+        EXPECT_EQ(track.samples.size(), c.samples) << c.name;
+        EXPECT_EQ(track.duration, c.duration) << c.name;
+        EXPECT_EQ(track.startUnix, double(T0)) << c.name;
+        if (track.samples.size() == 7) {
+            EXPECT_NEAR(*track.samples[6].lat, (536'870'912 + 600'000) * 180.0 / 2'147'483'648.0, 1e-9) << c.name;
+            auto top = std::find_if(track.stats.begin(), track.stats.end(), [](auto const& s) { return s.field == "speed"; });
+            ASSERT_NE(top, track.stats.end()) << c.name;
+            EXPECT_EQ(top->max, 5) << c.name;
+        }
+    }
 }
 
 TEST(FitReader, names_come_from_the_file_name)

@@ -101,6 +101,47 @@ TEST(GpxReader, retries_with_repairs_when_the_parser_refuses)
         "failed to parse gpx: error trying to parse ISO8601 formatted date");
 }
 
+TEST(GpxReader, drops_pause_markers_outside_the_coordinate_range)
+{
+    auto bytes = read_test_file("gpx/fixtures/pause_markers.gpx");
+    ASSERT_FALSE(bytes.empty());
+    auto track = parse_ok(bytes);
+    ASSERT_EQ(track.samples.size(), 4u);
+    EXPECT_EQ(track.name, "Lunch walk");
+    EXPECT_EQ(*track.startUnix, 1717243200);
+    double t[] = { 0, 10, 305, 315 };
+    double lat[] = { 46.5, 46.5001, 46.5002, 46.5003 };
+    double hr[] = { 100, 105, 110, 115 }; // the markers' extension values go with them
+    for (size_t j = 0; j < 4; ++j) {
+        EXPECT_EQ(track.samples[j].t, t[j]) << j;
+        EXPECT_EQ(track.samples[j].lat, lat[j]) << j;
+        EXPECT_EQ(track.samples[j].hr, hr[j]) << j;
+    }
+    auto document = gpx::read_gpx_document(bytes, gpx::OutOfRange::Drop);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->dropped, (std::vector<size_t> { 2, 3 }));
+    ASSERT_EQ(document->tracks[0].segments.size(), 2u); // the pause ends the segment
+    EXPECT_EQ(document->tracks[0].segments[1].size(), 2u);
+
+    // Nothing usable left: the parser's own message, as before.
+    EXPECT_EQ(parse_gpx("a.gpx", gpx_text("<trkpt lat=\"100\" lon=\"0\"/><trkpt lat=\"200\" lon=\"0\"/>")).error().display(),
+        "failed to parse gpx: invalid `latitude`: must be between `-90 and 90`. Actual value: `100`");
+    // Out of range and truly broken in one file: the broken point still fails it.
+    EXPECT_EQ(parse_gpx("a.gpx", gpx_text("<trkpt lat=\"100\" lon=\"0\"/><trkpt lat=\"1\" lon=\"x\"/>")).error().display(),
+        "failed to parse gpx: invalid `latitude`: must be between `-90 and 90`. Actual value: `100`");
+    EXPECT_EQ(parse_ok(gpx_text("<trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"3\" lon=\"400\"/>")).samples.size(), 1u);
+}
+
+TEST(GpxReader, times_thousands_of_years_apart)
+{
+    auto track = parse_ok(gpx_text("<trkpt lat=\"1\" lon=\"1\"><time>2020-01-01T00:00:00.5Z</time></trkpt>"
+                                   "<trkpt lat=\"1\" lon=\"1\"><time>6000-01-01T00:00:00Z</time></trkpt>"
+                                   "<trkpt lat=\"1\" lon=\"1\"><time>2020-01-01T00:00:01.25Z</time></trkpt>"));
+    EXPECT_EQ(*track.startUnix, 1577836800.5);
+    EXPECT_EQ(track.samples[1].t, 125596655999.5);
+    EXPECT_EQ(track.samples[2].t, 0.75);
+}
+
 TEST(GpxReader, reads_iso_8601_times)
 {
     using gpx::parse_gpx_time;

@@ -92,6 +92,47 @@ TEST(VboReader, reports_missing_sections_and_rows)
         "no telemetry found: no data rows");
 }
 
+TEST(VboReader, reads_names_cut_to_ten_characters_with_a_blank_inside)
+{
+    auto bytes = read_test_file("vbo/fixtures/ten_char_names.vbo");
+    ASSERT_FALSE(bytes.empty());
+    auto track = parse_ok(bytes);
+    ASSERT_EQ(track.samples.size(), 4u);
+    EXPECT_DOUBLE_EQ(*track.startUnix, 1715506200);
+    EXPECT_EQ(track.samples[3].t, 1.5);
+    auto const& s = track.samples[1];
+    EXPECT_NEAR(*s.lat, 3042.076 / 60, 1e-9);
+    EXPECT_NEAR(*s.lon, -606.841 / 60, 1e-9);
+    EXPECT_DOUBLE_EQ(*s.speed, 10.5);
+    EXPECT_EQ(s.extras.get("_sats"), 9);
+    EXPECT_EQ(s.extras.get("_battery_vo"), 12.6);
+    EXPECT_EQ(s.extras.get("_temperatur"), 21.5);
+    EXPECT_EQ(s.extras.size(), 3u);
+}
+
+TEST(VboReader, falls_back_to_the_header_names_when_cut_names_do_not_rejoin)
+{
+    std::string header = "[header]\nsatellites\ntime\nlatitude\nlongitude\nvelocity kmh\nbattery voltage\n";
+    auto track = parse_ok(header + "[column names]\nsats time lat long velocity batt volt\n[data]\n"
+                                   "9 120000.00 3042.07513 00606.84064 36.0 12.6\n9 120001.00 3042.07513 00606.84064 36.0 12.5\n");
+    ASSERT_EQ(track.samples.size(), 2u);
+    EXPECT_NEAR(*track.samples[0].lat, 50.7012521667, 1e-9);
+    EXPECT_NEAR(*track.samples[0].lon, -10.1140106667, 1e-9);
+    EXPECT_DOUBLE_EQ(*track.samples[0].speed, 10);
+    EXPECT_EQ(track.samples[1].extras.get("_battery_voltage"), 12.5);
+    EXPECT_EQ(track.samples[1].extras.get("_sats"), 9);
+
+    // A longer row beside them does not count as matching the names.
+    auto longer = parse_ok("[header]\ntime\nbattery voltage\n[column names]\ntime battery vo\n[data]\n1 12.5\n1 2 3 4\n2 12.4\n");
+    ASSERT_EQ(longer.samples.size(), 2u);
+    EXPECT_EQ(longer.samples[1].extras.get("_battery_vo"), 12.4);
+
+    // Rows that match neither list, and a list without a time column, are still refused.
+    for (char const* file : { "[header]\ntime\nbattery voltage\n[column names]\ntime battery vo\n[data]\n1 2 3 4\n",
+             "[header]\nbattery voltage\n[column names]\ntime battery vo\n[data]\n1\n" })
+        EXPECT_EQ(parse_vbo("a.vbo", file).error().display(), "no telemetry found: no data rows") << file;
+}
+
 TEST(VboReaderFixtures, vbox3i_latin1_at_100_hz)
 {
     auto track = parse_ok(read_fixture("vbo/vbox3i_imu_100hz_latin1.vbo"));

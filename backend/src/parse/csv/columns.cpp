@@ -94,15 +94,20 @@ std::string clean_extra_name(std::string_view name)
 
 }
 
-bool Channel::same_slot(Channel const& other) const
+bool TakenSlots::take(Channel const& channel)
 {
-    if (kind != other.kind)
-        return false;
-    if (kind == ChannelKind::Gyro)
-        return axis == other.axis;
-    if (kind == ChannelKind::Extra)
-        return extra == other.extra;
-    return true;
+    if (channel.kind == ChannelKind::Extra)
+        return m_extras.insert(channel.extra).second;
+    if (channel.kind == ChannelKind::Gyro) {
+        uint8_t bit = uint8_t(1u << channel.axis);
+        bool fresh = !(m_axes & bit);
+        m_axes |= bit;
+        return fresh;
+    }
+    uint32_t bit = 1u << static_cast<unsigned>(channel.kind);
+    bool fresh = !(m_kinds & bit);
+    m_kinds |= bit;
+    return fresh;
 }
 
 std::optional<ChannelKind> known_channel_alias(std::string_view name)
@@ -168,20 +173,10 @@ std::vector<std::optional<ColumnMapping>> map_columns(std::span<TableColumn cons
 {
     std::vector<std::optional<ColumnMapping>> mappings;
     mappings.reserve(columns.size());
+    TakenSlots taken;
     for (auto const& column : columns) {
         auto channel = channel_alias(column.name);
-        if (!channel) {
-            mappings.emplace_back();
-            continue;
-        }
-        bool taken = false;
-        for (auto const& earlier : mappings) {
-            if (earlier && earlier->channel.same_slot(*channel)) {
-                taken = true;
-                break;
-            }
-        }
-        if (taken) {
+        if (!channel || !taken.take(*channel)) {
             mappings.emplace_back();
             continue;
         }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tl {
@@ -42,8 +43,20 @@ struct Channel {
     ChannelKind kind = ChannelKind::Extra;
     uint8_t axis = 0; // gyro only: 0 x, 1 y, 2 z
     std::string extra; // extra only: the key with its leading "_"
+};
 
-    bool same_slot(Channel const& other) const;
+// The slots earlier columns of a table already took, so that a later column
+// of the same kind (same gyro axis, same extra name) is found in constant
+// time however wide the table is.
+class TakenSlots {
+public:
+    // False when the slot was taken before; otherwise takes it.
+    bool take(Channel const&);
+
+private:
+    uint32_t m_kinds = 0;
+    uint8_t m_axes = 0;
+    std::unordered_set<std::string> m_extras;
 };
 
 // `scale` is NaN for a speed whose unit is still to be found.

@@ -186,7 +186,7 @@ ParseResult<Track> parse_csv(std::filesystem::path const& path, std::string_view
     std::optional<double> previous;
     double offset = 0;
     auto order = storing_order(mappings);
-    auto all_extras = extra_keys(mappings);
+    std::vector<std::pair<size_t, double>> values;
     for (size_t i = data_start; i < lines.size(); ++i) {
         split_csv_line(lines[i], header.delimiter, cells, scratch);
         if (cells.size() <= k)
@@ -215,7 +215,7 @@ ParseResult<Track> parse_csv(std::filesystem::path const& path, std::string_view
         Sample& row = rows.emplace_back();
         row.t = raw + offset;
         GyroAxes gyro;
-        store_row(row, gyro, mappings, order, all_extras, [&](size_t c) {
+        store_row(row, gyro, mappings, order, values, [&](size_t c) {
             return c < cells.size() ? parse_number(cells[c], mark) : std::nullopt;
         });
         finish_gyro(row, gyro);

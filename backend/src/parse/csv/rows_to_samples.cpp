@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <map>
 
 namespace tl {
 
@@ -63,16 +62,6 @@ std::vector<size_t> storing_order(std::vector<std::optional<ColumnMapping>> cons
         return ea && mappings[a]->channel.extra < mappings[b]->channel.extra;
     });
     return order;
-}
-
-SortedValues extra_keys(std::vector<std::optional<ColumnMapping>> const& mappings)
-{
-    SortedValues keys;
-    for (auto const& mapping : mappings) {
-        if (mapping && mapping->channel.kind == ChannelKind::Extra)
-            keys.set(mapping->channel.extra, 0);
-    }
-    return keys;
 }
 
 void finish_gyro(Sample& row, GyroAxes const& gyro)
@@ -134,6 +123,58 @@ void fill_gaps(std::vector<Sample>& rows, bool hold, Get get, Set set)
         }
         previous = j;
     }
+}
+
+// Every extra name of the rows in key order, with the number of rows that
+// carry it. Rows mostly share one set of names, so each row is merged in one
+// walk along the names found so far.
+std::vector<std::pair<std::string, size_t>> count_extra_names(std::vector<Sample> const& rows)
+{
+    std::vector<std::pair<std::string, size_t>> names;
+    std::vector<std::pair<std::string, size_t>> merged;
+    for (auto const& row : rows) {
+        auto at = names.begin();
+        bool fresh = false;
+        for (auto const& [key, value] : row.extras) {
+            while (at != names.end() && at->first < key)
+                ++at;
+            if (at != names.end() && at->first == key)
+                ++(at++)->second;
+            else
+                fresh = true;
+        }
+        if (!fresh)
+            continue;
+        merged.clear();
+        auto old = names.begin();
+        for (auto const& [key, value] : row.extras) {
+            for (; old != names.end() && old->first < key; ++old)
+                merged.push_back(std::move(*old));
+            if (old != names.end() && old->first == key)
+                merged.push_back(std::move(*old++));
+            else
+                merged.emplace_back(key, 1);
+        }
+        for (; old != names.end(); ++old)
+            merged.push_back(std::move(*old));
+        names.swap(merged);
+    }
+    return names;
+}
+
+// `added` holds keys the row lacks, in key order.
+void merge_extras(SortedValues& extras, std::vector<SortedValues::Entry> const& added)
+{
+    SortedValues merged;
+    auto next = added.begin();
+    for (auto const& [key, value] : extras) {
+        for (; next != added.end() && next->first < key; ++next)
+            merged.set(next->first, next->second);
+        merged.set(key, value);
+    }
+    for (; next != added.end(); ++next)
+        merged.set(next->first, next->second);
+    extras = std::move(merged);
 }
 
 constexpr double EARTH_DIAMETER_M = 12'742'000;
@@ -244,22 +285,24 @@ ParseResult<Track> rows_to_samples(std::filesystem::path const& path, TrackSourc
             [&](Sample& s, double v) { s.*channel.field = v; });
     }
 
-    std::map<std::string, size_t, std::less<>> extra_names;
-    for (auto const& row : rows) {
-        for (auto const& [key, value] : row.extras) {
-            auto it = extra_names.find(key);
-            if (it == extra_names.end())
-                extra_names.emplace(key, 1);
-            else
-                ++it->second;
-        }
-    }
+    auto extra_names = count_extra_names(rows);
+    // Filled values are gathered per row and merged once, names in order, so
+    // that a row with many gaps is not shifted once per filled value.
+    std::vector<std::vector<SortedValues::Entry>> filled;
     for (auto const& [name, count] : extra_names) {
         if (count == rows.size())
             continue; // present in every row: nothing to fill
         fill_gaps(
             rows, false, [&](Sample const& s) { return s.extras.get(name); },
-            [&](Sample& s, double v) { s.extras.set(name, v); });
+            [&](Sample& s, double v) {
+                if (filled.empty())
+                    filled.resize(rows.size());
+                filled[size_t(&s - rows.data())].emplace_back(name, v);
+            });
+    }
+    for (size_t i = 0; i < filled.size(); ++i) {
+        if (!filled[i].empty())
+            merge_extras(rows[i].extras, filled[i]);
     }
 
     if (speed == SpeedUnit::Detect) {

@@ -21,34 +21,26 @@ void set_channel_value(Sample& row, GyroAxes& gyro, ColumnMapping const& mapping
 // then extra channels by name, so every row's extras are appended in order.
 std::vector<size_t> storing_order(std::vector<std::optional<ColumnMapping>> const& mappings);
 
-// Stores one row's values in `order`: the row's extras start from every
-// extra key of the table (one copy instead of one insertion per value) and
-// lose the keys whose cell gave no value. `read(c)` parses column c.
+// Stores one row's values in `order`. Extra channels come last and by name,
+// so each lands at the end of the row's sorted extras, however many a row
+// carries; they are counted first so that the row's extras are allocated
+// once. `read(c)` parses column c; `values` is working space.
 template<typename Read>
 void store_row(Sample& row, GyroAxes& gyro, std::vector<std::optional<ColumnMapping>> const& mappings,
-    std::vector<size_t> const& order, SortedValues const& all_extras, Read&& read)
+    std::vector<size_t> const& order, std::vector<std::pair<size_t, double>>& values, Read&& read)
 {
-    if (!all_extras.empty())
-        row.extras = all_extras;
-    bool missing_extra = false;
+    values.clear();
+    size_t extras = 0;
     for (size_t c : order) {
-        auto const& mapping = *mappings[c];
-        auto v = read(c);
-        if (v)
-            set_channel_value(row, gyro, mapping, *v);
-        else if (mapping.channel.kind == ChannelKind::Extra)
-            missing_extra = true;
-    }
-    if (missing_extra) {
-        for (size_t c : order) {
-            auto const& mapping = *mappings[c];
-            if (mapping.channel.kind == ChannelKind::Extra && !read(c))
-                row.extras.erase(mapping.channel.extra);
+        if (auto v = read(c)) {
+            values.emplace_back(c, *v);
+            extras += mappings[c]->channel.kind == ChannelKind::Extra;
         }
     }
+    row.extras.reserve(extras);
+    for (auto [c, v] : values)
+        set_channel_value(row, gyro, *mappings[c], v);
 }
-
-SortedValues extra_keys(std::vector<std::optional<ColumnMapping>> const& mappings);
 
 // The row's `gyro` from the collected axes, a missing axis 0.
 void finish_gyro(Sample& row, GyroAxes const& gyro);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
 
 namespace tl::fit {
 
@@ -31,6 +32,38 @@ bool foot_sport_field(FitMessage const& message)
 {
     auto const* sport = message.field("sport");
     return sport && is_foot_sport(*sport);
+}
+
+// For each row with a time stamp, the first span in file order that holds
+// it. One sweep over the rows in time order with the spans begun so far in a
+// heap by file order, so that a file of many sessions stays linear.
+std::vector<std::optional<size_t>> first_span_holding(std::vector<FitRow> const& rows, std::vector<SessionSpan> const& spans)
+{
+    std::vector<std::optional<size_t>> holding(rows.size());
+    if (spans.empty())
+        return holding;
+    std::vector<size_t> by_time;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].timestamp)
+            by_time.push_back(i);
+    std::stable_sort(by_time.begin(), by_time.end(), [&](size_t a, size_t b) { return *rows[a].timestamp < *rows[b].timestamp; });
+    std::vector<size_t> by_start(spans.size());
+    for (size_t k = 0; k < spans.size(); ++k)
+        by_start[k] = k;
+    std::stable_sort(by_start.begin(), by_start.end(), [&](size_t a, size_t b) { return spans[a].start < spans[b].start; });
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<>> begun;
+    size_t next = 0;
+    for (size_t i : by_time) {
+        int64_t ts = *rows[i].timestamp;
+        for (; next < by_start.size() && spans[by_start[next]].start <= ts; ++next)
+            begun.push(by_start[next]);
+        // A span that ended before this time has ended for every later one.
+        while (!begun.empty() && spans[begun.top()].end < ts)
+            begun.pop();
+        if (!begun.empty())
+            holding[i] = begun.top();
+    }
+    return holding;
 }
 
 }
@@ -65,14 +98,10 @@ std::vector<SessionSpan> session_spans(std::span<FitMessage const> messages)
 void apply_foot_sport(std::vector<FitRow>& rows, std::span<FitMessage const> messages)
 {
     auto spans = session_spans(messages);
-    for (auto& row : rows) {
-        bool foot = row.foot_sport;
-        if (row.timestamp) {
-            int64_t ts = *row.timestamp;
-            auto span = std::find_if(spans.begin(), spans.end(), [&](SessionSpan const& s) { return s.start <= ts && ts <= s.end; });
-            if (span != spans.end())
-                foot = span->foot_sport;
-        }
+    auto holding = first_span_holding(rows, spans);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto& row = rows[i];
+        bool foot = holding[i] ? spans[*holding[i]].foot_sport : row.foot_sport;
         if (!foot)
             continue;
         if (row.cadence)

@@ -1,5 +1,7 @@
 #include "parse/fit/fit_chain.h"
 
+#include "parse/fit/fit_crc.h"
+
 #include <cstring>
 
 namespace tl::fit {
@@ -31,8 +33,10 @@ std::optional<uint32_t> repaired_first_data_size(std::span<uint8_t const> bytes)
     return uint32_t(length - header_size - 2);
 }
 
-ParseResult<void> walk_chain(std::span<uint8_t const> bytes, FitDecoder& decoder, std::function<void(FitDataRecord const&)> const& on_data)
+ParseResult<ChainWalk> walk_chain(std::span<uint8_t const> bytes, FitDecoder& decoder, std::function<void(FitDataRecord const&)> const& on_data)
 {
+    ChainWalk walk;
+    size_t file_start = 0;
     size_t decoded = 0;
     size_t offset = 0;
     bool header_expected = true;
@@ -54,12 +58,15 @@ ParseResult<void> walk_chain(std::span<uint8_t const> bytes, FitDecoder& decoder
         }
         auto object = decoder.next_object(bytes, offset, header_expected, offset == 0 ? first_data_size : std::nullopt);
         if (!object) {
-            if (decoded > 0)
+            if (decoded > 0) {
+                walk.damaged |= !header_expected;
                 break;
+            }
             return std::unexpected(ParseError::parse("fit", std::move(object.error())));
         }
         switch (object->kind) {
         case FitObject::Kind::Header:
+            file_start = offset;
             data_end = offset + object->header_size + size_t(object->data_size);
             header_expected = false;
             break;
@@ -68,6 +75,7 @@ ParseResult<void> walk_chain(std::span<uint8_t const> bytes, FitDecoder& decoder
             on_data(object->data);
             break;
         case FitObject::Kind::Crc:
+            walk.damaged |= fit_crc(bytes.subspan(file_start, object->next - file_start)) != 0;
             decoder.reset_decoder();
             header_expected = true;
             break;
@@ -76,7 +84,9 @@ ParseResult<void> walk_chain(std::span<uint8_t const> bytes, FitDecoder& decoder
         }
         offset = object->next;
     }
-    return {};
+    // The bytes ran out inside a file's data, before its closing CRC.
+    walk.damaged |= !header_expected && decoded > 0;
+    return walk;
 }
 
 ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessageFilter filter)
@@ -88,6 +98,7 @@ ParseResult<FitMessages> decode_chain(std::span<uint8_t const> bytes, FitMessage
     });
     if (!walked)
         return std::unexpected(walked.error());
+    result.damaged = walked->damaged;
     return result;
 }
 

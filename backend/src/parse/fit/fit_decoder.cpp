@@ -273,12 +273,23 @@ void FitDecoder::remember_developer_message(FitDataRecord const& record)
     if (!index || !number || !base_type || *index == 0xFF || name.empty())
         return;
     DeveloperField described { *index, *number, *base_type, store_text(name, m_names), store_text(units, m_names) };
-    auto same = std::find_if(m_developer_fields.begin(), m_developer_fields.end(),
-        [&](DeveloperField const& d) { return d.developer_index == *index && d.number == *number; });
-    if (same != m_developer_fields.end())
-        *same = described;
-    else
+    if (m_developer_slots.empty())
+        m_developer_slots.resize(size_t(1) << 16);
+    uint32_t& slot = m_developer_slots[size_t(*index) << 8 | *number];
+    if (slot) {
+        m_developer_fields[slot - 1] = described;
+    } else {
         m_developer_fields.push_back(described);
+        slot = uint32_t(m_developer_fields.size());
+    }
+}
+
+FitDecoder::DeveloperField const* FitDecoder::find_developer_field(uint8_t developer_index, uint8_t number) const
+{
+    if (m_developer_slots.empty())
+        return nullptr;
+    uint32_t slot = m_developer_slots[size_t(developer_index) << 8 | number];
+    return slot ? &m_developer_fields[slot - 1] : nullptr;
 }
 
 uint64_t FitDecoder::accumulate(uint16_t message, uint8_t field, uint64_t value, uint8_t bits)
@@ -310,6 +321,8 @@ void FitDecoder::reset_decoder()
 {
     for (auto& d : m_definitions)
         d.reset();
+    for (auto const& d : m_developer_fields)
+        m_developer_slots[size_t(d.developer_index) << 8 | d.number] = 0;
     m_developer_fields.clear();
     m_accumulated.clear();
     m_last_timestamp.reset();
@@ -406,20 +419,26 @@ FitMessage FitDecoder::decode_message(FitDataRecord const& record, FitArena& are
     }
 
     if (profile) {
+        s.references.clear();
+        bool referenced = false;
         for (auto const& rf : s.raw_fields) {
             if (rf.profile->sub_field_count == 0 && rf.profile->component_count == 0)
                 continue;
+            if (rf.profile->sub_field_count && !referenced) {
+                referenced = true;
+                for (auto const& ref : s.raw_fields)
+                    if (ref.raw_count > 0)
+                        s.references.emplace_back(uint8_t(ref.profile->num), s.raws[ref.raw_begin]);
+                std::sort(s.references.begin(), s.references.end());
+            }
             for (auto const& sub : sub_fields_of(*rf.profile)) {
                 bool matches = false;
                 for (auto const& map : maps_of(sub)) {
-                    for (auto const& ref : s.raw_fields) {
-                        if (ref.profile->num == map.field && ref.raw_count > 0 && s.raws[ref.raw_begin] == map.value) {
-                            matches = true;
-                            break;
-                        }
-                    }
-                    if (matches)
+                    std::pair<uint8_t, uint64_t> wanted { uint8_t(map.field), uint64_t(map.value) };
+                    if (std::binary_search(s.references.begin(), s.references.end(), wanted)) {
+                        matches = true;
                         break;
+                    }
                 }
                 if (!matches)
                     continue;
@@ -504,11 +523,10 @@ FitMessage FitDecoder::decode_message(FitDataRecord const& record, FitArena& are
     }
 
     for (auto const& field : definition.developer_fields) {
-        auto described = std::find_if(m_developer_fields.begin(), m_developer_fields.end(),
-            [&](DeveloperField const& d) { return d.developer_index == field.developer_index && d.number == field.number; });
+        auto const* described = find_developer_field(field.developer_index, field.number);
         // A field whose description has not been seen is skipped: its size
         // is known from the definition, so the rest of the message stands.
-        if (described == m_developer_fields.end())
+        if (!described)
             continue;
         auto const& info = base_type_info(described->base_type);
         auto bytes = record.content.subspan(field.offset, field.size);

@@ -114,13 +114,22 @@ private:
         std::vector<FitField> out;
         std::vector<uint64_t> raws;
         std::vector<RawField> raw_fields;
+        // (field number, first raw value) of every raw field, sorted: what a
+        // sub-field's reference looks up, however many fields a message has.
+        std::vector<std::pair<uint8_t, uint64_t>> references;
         std::vector<FitValue> items;
         std::vector<Expansion> queue;
         std::vector<Expanded> expanded;
     };
 
     std::array<std::optional<FitDefinition>, 16> m_definitions;
+    DeveloperField const* find_developer_field(uint8_t developer_index, uint8_t number) const;
+
     std::vector<DeveloperField> m_developer_fields;
+    // Position + 1 in m_developer_fields by developer index and field number
+    // (0: not described), so a record's developer fields are found in
+    // constant time however many descriptions the file holds.
+    std::vector<uint32_t> m_developer_slots;
     std::vector<Accumulated> m_accumulated;
     std::optional<uint32_t> m_last_timestamp;
     size_t m_data_end = 0;

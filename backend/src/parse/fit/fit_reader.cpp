@@ -3,6 +3,7 @@
 #include "parse/fit/fit_chain.h"
 #include "parse/fit/fit_decoder.h"
 #include "parse/fit/fit_rows.h"
+#include "parse/fit/fit_stray_rows.h"
 #include "parse/fit/fit_text.h"
 #include "parse/readers.h"
 
@@ -61,6 +62,8 @@ ParseResult<Track> parse_fit(std::filesystem::path const& path, std::string_view
     if (rows.empty())
         return std::unexpected(ParseError::no_telemetry("FIT file has no Record messages"));
     bool absolute = fit::drop_relative_rows(rows);
+    if (walked->damaged)
+        fit::drop_stray_rows(rows, messages);
 
     fit::apply_foot_sport(rows, messages);
     fit::apply_heart_rate_messages(rows, messages);

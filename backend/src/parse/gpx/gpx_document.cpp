@@ -28,7 +28,7 @@ std::optional<std::string> text_child(pugi::xml_node node)
 }
 
 std::expected<double, std::string> coordinate(pugi::xml_node point, char const* attribute, double min, double max,
-    bool max_included, char const* what)
+    bool max_included, char const* what, bool& out_of_range)
 {
     auto attr = point.attribute(attribute);
     if (!attr)
@@ -38,19 +38,20 @@ std::expected<double, std::string> coordinate(pugi::xml_node point, char const* 
     if (!value)
         return std::unexpected(std::string("error while casting to f64"));
     bool inside = *value >= min && (max_included ? *value <= max : *value < max);
+    out_of_range = !inside;
     if (!inside)
         return std::unexpected("invalid " + quoted(what) + ": must be between " + quoted(max_included ? "-90 and 90" : "-180 and 180")
             + ". Actual value: " + quoted(text::trim(attr.value())));
     return *value;
 }
 
-std::expected<Point, std::string> read_point(pugi::xml_node node)
+std::expected<Point, std::string> read_point(pugi::xml_node node, bool& out_of_range)
 {
     Point point;
-    auto lat = coordinate(node, "lat", -90, 90, true, "latitude");
+    auto lat = coordinate(node, "lat", -90, 90, true, "latitude", out_of_range);
     if (!lat)
         return std::unexpected(lat.error());
-    auto lon = coordinate(node, "lon", -180, 180, false, "longitude");
+    auto lon = coordinate(node, "lon", -180, 180, false, "longitude", out_of_range);
     if (!lon)
         return std::unexpected(lon.error());
     point.lat = *lat;
@@ -77,7 +78,7 @@ std::expected<Point, std::string> read_point(pugi::xml_node node)
 
 }
 
-std::expected<Document, std::string> read_gpx_document(std::string_view bytes)
+std::expected<Document, std::string> read_gpx_document(std::string_view bytes, OutOfRange out_of_range)
 {
     pugi::xml_document xml;
     auto parsed = xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
@@ -94,6 +95,7 @@ std::expected<Document, std::string> read_gpx_document(std::string_view bytes)
     }
 
     Document document;
+    size_t ordinal = 0;
     for (auto trk : root.children()) {
         if (trk.type() != pugi::node_element || local_name(trk) != "trk")
             continue;
@@ -109,14 +111,22 @@ std::expected<Document, std::string> read_gpx_document(std::string_view bytes)
                 if (!track.type)
                     track.type = text_child(child);
             } else if (name == "trkseg") {
-                auto& segment = track.segments.emplace_back();
+                track.segments.emplace_back();
                 for (auto pt : child.children()) {
                     if (pt.type() != pugi::node_element || local_name(pt) != "trkpt")
                         continue;
-                    auto point = read_point(pt);
+                    bool outside = false;
+                    auto point = read_point(pt, outside);
+                    ++ordinal;
+                    if (!point && outside && out_of_range == OutOfRange::Drop) {
+                        document.dropped.push_back(ordinal - 1);
+                        if (!track.segments.back().empty())
+                            track.segments.emplace_back();
+                        continue;
+                    }
                     if (!point)
                         return std::unexpected(point.error());
-                    segment.push_back(*point);
+                    track.segments.back().push_back(*point);
                 }
             }
         }

@@ -34,10 +34,18 @@ struct TrackData {
 
 struct Document {
     std::vector<TrackData> tracks;
+    // Track points left out for a coordinate out of range, counted over all
+    // track points of the document in order, ascending.
+    std::vector<size_t> dropped;
 };
 
+// Some recording apps mark pauses with points at latitude 100 or 200 inside
+// an otherwise valid track: `Drop` leaves such points out, each ending its
+// segment, instead of failing the document.
+enum class OutOfRange { Refuse, Drop };
+
 // GPX 1.0 and 1.1; the error is the message of the failure.
-std::expected<Document, std::string> read_gpx_document(std::string_view bytes);
+std::expected<Document, std::string> read_gpx_document(std::string_view bytes, OutOfRange = OutOfRange::Refuse);
 
 // ISO 8601 date and time with an optional UTC offset (none means UTC).
 std::optional<Instant> parse_gpx_time(std::string_view text);

@@ -23,6 +23,15 @@ bool is_foot_sport(std::optional<std::string> const& type)
         || lower.find("hik") != std::string::npos;
 }
 
+bool has_points(Document const& document)
+{
+    for (auto const& track : document.tracks)
+        for (auto const& segment : track.segments)
+            if (!segment.empty())
+                return true;
+    return false;
+}
+
 }
 
 ParseResult<Track> parse_gpx(std::filesystem::path const& path, std::string_view bytes)
@@ -34,13 +43,26 @@ ParseResult<Track> parse_gpx(std::filesystem::path const& path, std::string_view
 
     auto document = read_gpx_document(bytes);
     if (!document) {
-        auto retry = read_gpx_document(repair_gpx_text(bytes));
-        if (!retry)
+        auto retry = read_gpx_document(repair_gpx_text(bytes), OutOfRange::Drop);
+        if (!retry || (!retry->dropped.empty() && !has_points(*retry)))
             return std::unexpected(ParseError::parse("gpx", document.error()));
         document = std::move(retry);
     }
 
     auto extras = scan_trkpt_extensions(stripped);
+    if (!document->dropped.empty()) {
+        // The scan saw every point of the text, dropped ones included.
+        std::vector<TrkptExtras> kept;
+        kept.reserve(extras.size());
+        auto dropped = document->dropped.begin();
+        for (size_t j = 0; j < extras.size(); ++j) {
+            if (dropped != document->dropped.end() && *dropped == j)
+                ++dropped;
+            else
+                kept.push_back(extras[j]);
+        }
+        extras = std::move(kept);
+    }
 
     std::vector<Point const*> points;
     for (auto const& track : document->tracks) {
@@ -90,7 +112,8 @@ ParseResult<Track> parse_gpx(std::filesystem::path const& path, std::string_view
         if (!first || !distinct) {
             sample.t = static_cast<double>(j);
         } else if (times[j]) {
-            int64_t ns = (times[j]->seconds - first->seconds) * 1'000'000'000 + (times[j]->nanos - first->nanos);
+            // Wide enough for dates thousands of years apart.
+            __int128 ns = __int128(times[j]->seconds - first->seconds) * 1'000'000'000 + (times[j]->nanos - first->nanos);
             sample.t = static_cast<double>(ns) / 1e9;
             previous_t = sample.t;
         } else {

@@ -3,6 +3,7 @@
 #include "parse/csv/text_scan.h"
 #include "parse/readers.h"
 #include "parse/vbo/vbo_gate.h"
+#include "parse/vbo/vbo_names.h"
 
 #include <chrono>
 #include <cmath>
@@ -89,6 +90,61 @@ std::optional<VboColumn> vbo_column(std::string_view name)
     return VboColumn { false, std::move(mapped[0]) };
 }
 
+struct Columns {
+    std::vector<VboColumn> columns;
+    bool has_time = false;
+};
+
+Columns map_vbo_columns(std::span<std::string const> names)
+{
+    Columns out;
+    out.columns.reserve(names.size());
+    TakenSlots taken;
+    for (auto const& name : names) {
+        auto column = *vbo_column(name);
+        if (column.time)
+            out.has_time = true;
+        else if (column.mapping && !taken.take(column.mapping->channel))
+            column.mapping.reset();
+        out.columns.push_back(std::move(column));
+    }
+    return out;
+}
+
+size_t token_count(std::string_view line, size_t limit)
+{
+    size_t count = 0;
+    for_each_token(line, [&](std::string_view) { return ++count <= limit; });
+    return count;
+}
+
+// When no row has as many tokens as the column-names section, the column
+// list that does match the rows: the cut names rejoined, else the [header]
+// section's names; none when neither matches or neither has a time column.
+std::optional<Columns> columns_matching_rows(std::span<std::string const> names,
+    std::span<std::string const> header_names, std::span<std::string_view const> data_lines)
+{
+    // Token counts of the rows; every count above the names' shares the last slot.
+    std::vector<bool> counts(names.size() + 2);
+    for (auto line : data_lines)
+        counts[token_count(line, names.size())] = true;
+    if (counts[names.size()] || header_names.empty())
+        return std::nullopt;
+    auto rejoined = vbo::rejoin_cut_names(names, header_names);
+    std::vector<std::string> from_header;
+    from_header.reserve(header_names.size());
+    for (auto const& name : header_names)
+        from_header.push_back(vbo::header_line_as_column(name));
+    for (auto const* candidate : { &rejoined, &from_header }) {
+        if (candidate->size() >= names.size() || !counts[candidate->size()])
+            continue;
+        auto columns = map_vbo_columns(*candidate);
+        if (columns.has_time)
+            return columns;
+    }
+    return std::nullopt;
+}
+
 double time_of_day(double v)
 {
     double hh = std::floor(v / 10'000);
@@ -107,6 +163,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
     double date_base = 0;
     bool dated = false;
     std::vector<std::string> names;
+    std::vector<std::string> header_names;
     std::vector<std::string_view> data_lines;
     std::optional<StartLine> start_line;
 
@@ -143,6 +200,8 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
                 names.push_back(text::ascii_lower(text::utf8_lossy(token)));
                 return true;
             });
+        } else if (*section == "header") {
+            header_names.push_back(text::ascii_lower(text::utf8_lossy(line)));
         } else if (*section == "laptiming" && !start_line && line.starts_with("Start")) {
             std::vector<double> numbers;
             bool first = true;
@@ -165,31 +224,18 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
     if (names.empty())
         return std::unexpected(ParseError::parse("vbo", "no [column names]"));
 
-    std::vector<VboColumn> columns;
-    columns.reserve(names.size());
-    bool has_time = false;
-    for (auto const& name : names) {
-        auto column = *vbo_column(name);
-        if (column.time) {
-            has_time = true;
-        } else if (column.mapping) {
-            for (auto const& earlier : columns) {
-                if (earlier.mapping && earlier.mapping->channel.same_slot(column.mapping->channel)) {
-                    column.mapping.reset();
-                    break;
-                }
-            }
-        }
-        columns.push_back(std::move(column));
-    }
-    if (!has_time)
+    auto mapped = map_vbo_columns(names);
+    if (!mapped.has_time)
         return std::unexpected(ParseError::parse("vbo", "no time column"));
+    if (auto matching = columns_matching_rows(names, header_names, data_lines))
+        mapped = std::move(*matching);
+    auto const& columns = mapped.columns;
 
     std::vector<std::optional<ColumnMapping>> mappings;
     for (auto const& column : columns)
         mappings.push_back(column.mapping);
     auto order = storing_order(mappings);
-    auto all_extras = extra_keys(mappings);
+    std::vector<std::pair<size_t, double>> values;
     std::vector<size_t> time_columns;
     for (size_t c = 0; c < columns.size(); ++c) {
         if (columns[c].time)
@@ -220,7 +266,7 @@ ParseResult<Track> parse_vbo(std::filesystem::path const& path, std::string_view
         }
         if (!time)
             continue;
-        store_row(row, gyro, mappings, order, all_extras, [&](size_t c) { return text::read_finite(tokens[c]); });
+        store_row(row, gyro, mappings, order, values, [&](size_t c) { return text::read_finite(tokens[c]); });
         finish_gyro(row, gyro);
         if (previous && *time + 43'200 < *previous)
             day_offset += 86'400;
