@@ -218,7 +218,7 @@ std::expected<nlohmann::json, std::string> Arguments::value(std::string_view key
 
 std::expected<nlohmann::json const*, std::string> Arguments::value_ref(std::string_view key) const
 {
-    return lookup(key, Presence::Required);
+    return lookup(key, ArgType::Value, Presence::Required);
 }
 
 std::expected<std::optional<Gate>, std::string> Arguments::gate(std::string_view key) const
