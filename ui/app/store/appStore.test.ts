@@ -9,10 +9,11 @@ async function freshStore() {
   return { ...mod, ...links };
 }
 
-const gauge = (id: string, extra: Partial<Gauge> = {}): Gauge => ({
+// Partial styles and values, as gauges from older files may have them.
+const gauge = (id: string, extra: Record<string, unknown> = {}): Gauge => ({
   id, kind: 'speed', title: id, showTitle: true, visible: true, variant: 'numeric',
   layout: { x: 0, y: 0, w: 0.1, h: 0.1, z: 0, locked: false }, style: {}, value: { field: 'speed', unit: 'kmh' }, ...extra,
-});
+}) as unknown as Gauge;
 
 beforeEach(() => localStorage.clear());
 

@@ -1,12 +1,12 @@
 // What the store asks of the gauge model, renderer and map tiles. Those
 // modules register themselves when they load; until then the store keeps
 // gauges as they are.
-import type { Gauge, GaugeDefaults, GaugeValue, Look, Resolution } from './projectModel';
+import type { Gauge, GaugeDefaults, GaugeStyle, GaugeValue, Look, Resolution } from './projectModel';
 import type { Track } from '../commandTypes';
 
 export interface StoreCollaborators {
   relayoutGauges(gauges: Gauge[], oldFrame: Resolution, newFrame: Resolution): Gauge[];
-  applyLook(style: Record<string, unknown>, look: Look, variant: string): void;
+  applyLook(style: GaugeStyle, look: Look, variant: string): void;
   applyValueDefaults(value: GaugeValue, defaults: GaugeDefaults): void;
   importGauge(raw: unknown): Gauge | null;
   channelAvailable(track: Track, field: string): boolean;

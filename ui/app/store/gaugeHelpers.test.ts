@@ -7,10 +7,11 @@ import type { Track } from '../commandTypes';
 const track = (name: string, fields: string[], extra: Partial<Track> = {}): Track =>
   ({ name, source: 'gpx', duration: 100, sampleCount: 2, availableFields: fields, stats: [], samples: [], ...extra });
 const source = (id: string, t: Track, offsetSec = 0, stretch = 1): Source => ({ id, filePath: `/x/${id}.gpx`, track: t, offsetSec, stretch });
-const gauge = (id: string, field: string, extra: Partial<Gauge> = {}): Gauge => ({
+// Partial styles and values, as gauges from older files may have them.
+const gauge = (id: string, field: string, extra: Record<string, unknown> = {}): Gauge => ({
   id, kind: 'numeric', title: id, showTitle: true, visible: true, variant: 'x',
   layout: { x: 0, y: 0, w: 1, h: 1, z: 0, locked: false }, style: {}, value: { field }, ...extra,
-});
+}) as unknown as Gauge;
 
 describe('sources', () => {
   it('spans the longest stretched source', () => {

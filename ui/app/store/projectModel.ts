@@ -1,6 +1,6 @@
-// The records the store holds. The gauge, timeline and source records are
-// filled in by the gauge model, timeline and data panel; the store relies
-// only on the members named here.
+// The records the store holds: the project settings, the gauges with their
+// styles, values and timelines, and the look and defaults new gauges take.
+// Plain JSON-compatible data, the same keys in memory and in files.
 import type { Source } from '../../telemetry/track';
 import type { UnitSystem } from '../../telemetry/units';
 
@@ -38,12 +38,135 @@ export interface GaugeLayout {
   z: number;
   locked: boolean;
 }
+
+export interface SolidFill {
+  type: 'solid';
+  color: string;
+}
+export interface GradientStop {
+  offset: number;
+  color: string;
+}
+export interface GradientFill {
+  type: 'gradient';
+  gradient: { kind: 'linear' | 'radial'; angle?: number; stops: GradientStop[] };
+}
+export type Fill = SolidFill | GradientFill;
+
+export interface TextShadow {
+  blur: number;
+  dx: number;
+  dy: number;
+  color: string;
+}
+export interface TextOutline {
+  width: number;
+  color: string;
+}
+export interface TextStyle {
+  family: string;
+  size: number;
+  weight: number;
+  color: string;
+  letterSpacing?: number;
+  shadow?: TextShadow;
+  outline?: TextOutline;
+  italic?: boolean;
+  show?: boolean;
+}
+export interface UnitStyle {
+  show: boolean;
+  placement: string;
+  offsetX: number;
+  offsetY: number;
+  size: number;
+}
+export interface IconStyle {
+  source: 'builtin' | 'custom' | 'none';
+  id: string;
+  color: string;
+  size: number;
+  imageRef?: string;
+}
+export interface Border {
+  width: number;
+  color: string;
+}
+export interface BarStyle {
+  fill: Fill;
+  track: Fill;
+  cornerRadius: number;
+  thickness: number;
+  markerSize: number;
+  border?: Border;
+}
+export interface PathStyle {
+  width: number;
+  fill: Fill;
+  smooth: boolean;
+  markerColor?: string;
+}
+export interface Zone {
+  from: number;
+  to: number;
+  color: string;
+  label: string;
+}
+export interface ZoneStyle {
+  gap: number;
+  rounding: number;
+  emphasis: number;
+  proportional: boolean;
+  showLabel: boolean;
+  showRange: boolean;
+  showPointer: boolean;
+  showValue: boolean;
+}
+export interface TickStyle {
+  length: number;
+  thickness: number;
+  color?: string;
+  count?: number;
+}
+export interface GaugeStyle {
+  value: TextStyle;
+  label: TextStyle;
+  unit: UnitStyle;
+  icon: IconStyle;
+  bar: BarStyle;
+  path: PathStyle;
+  background: Fill | null;
+  opacity: number;
+  cornerRadius: number;
+  rotationDeg: number;
+  mapShape?: string;
+  border?: Border;
+  zoneColors?: Zone[];
+  zoneStyle?: ZoneStyle;
+  ticks?: TickStyle;
+  align?: 'left' | 'center' | 'right';
+}
+
+export type GradientField = 'speed' | 'ele' | 'none';
+export type MapStyle = 'none' | 'osm' | 'osmDark' | 'osmLight' | 'cartoDark' | 'cartoLight' | 'satellite';
+
 export interface GaugeValue {
   field: string;
-  unit?: string;
-  decimals?: number;
-  [key: string]: unknown;
+  unit: string;
+  decimals: number;
+  min?: number;
+  max?: number;
+  smoothing: number;
+  interpolate?: boolean;
+  animation: Response;
+  gradientField?: GradientField;
+  mapStyle?: MapStyle;
+  placeEveryM?: number;
+  summaryMode?: 'static' | 'linear';
+  utcOffsetMin?: number;
+  lookaheadM?: number;
 }
+
 export interface Gauge {
   id: string;
   kind: string;
@@ -52,12 +175,14 @@ export interface Gauge {
   visible: boolean;
   variant: string;
   layout: GaugeLayout;
-  style: Record<string, unknown>;
+  style: GaugeStyle;
   value: GaugeValue;
   text?: string;
   sourceId?: string;
+  imageRef?: string;
+  custom?: Record<string, unknown>;
+  config?: Record<string, unknown>;
   timeline?: Timeline;
-  [key: string]: unknown;
 }
 export interface Response {
   type: 'smooth' | 'spring' | 'none';
