@@ -1,10 +1,13 @@
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import { convertFileSrc, invoke, listen, onCloseRequested } from './app/bridge/core';
+import { useAppStore } from './app/store';
+import * as gauges from './gauges';
 
-// Under WebDriver the end-to-end tests reach the bridge through this handle.
+// Under WebDriver the end-to-end tests and benchmarks reach the bridge, the
+// store and the gauge model through this handle.
 if (navigator.webdriver) {
-  Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, onCloseRequested } });
+  Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, onCloseRequested, store: useAppStore, gauges } });
 }
 
 createRoot(document.getElementById('root')!).render(<App />);

@@ -7,6 +7,7 @@ import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { chromium } from 'playwright-core';
+import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -177,6 +178,17 @@ try {
       window.probe.typedColor('not a colour', 1, true),
     ]);
     expectEqual(shown, ['#ff0000', '#ff000080', '#4682b440', null, '#aabbcc', null], 'colours');
+  });
+
+  // The kind table offers 284 kind and variant pairs.
+  const GAUGE_VARIANT_COUNT = 284;
+  await test('every gauge kind and variant is created, re-fitted and animated in the built interface', async () => {
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => !!window.__tessaloomAutomation?.gauges);
+    const summary = await page.evaluate(checkGaugeCatalogue);
+    expectEqual(summary.problems, [], 'problems');
+    expectEqual([summary.created, summary.sameAfterSwitch, summary.evaluated], [GAUGE_VARIANT_COUNT * 2, GAUGE_VARIANT_COUNT * 2, 1000], 'counts');
+    expectEqual(await page.evaluate(checkIconRasters), { icons: 27, bad: [] }, 'icon rasters');
   });
 } catch (error) {
   results.push(['set-up', error]);

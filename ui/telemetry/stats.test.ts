@@ -53,6 +53,11 @@ describe('statistics and ranges', () => {
     expect(niceCeil(-1)).toBe(0);
   });
 
+  it.each([0, -5, NaN, Infinity, -Infinity, 5e-324])('never steps by 0 or NaN for a span of %s', (span) => {
+    const step = niceStep(span, 4);
+    expect(step > 0 && Number.isFinite(step)).toBe(true);
+  });
+
   it('sets the pace stop speed from the local 95th percentile', () => {
     const track = makeTrack(series(600, 1, (_, t) => ({ speed: t < 300 ? 1 : 3 })));
     expect(paceStopSpeedAt(track, 10)).toBe(0.5);

@@ -132,11 +132,15 @@ export function paceStopSpeedAt(track: Track, t: number): number {
   return buckets[Math.min(buckets.length - 1, Math.max(0, Number.isFinite(p) ? p : 0))];
 }
 
+// Tick loops step by this, so it is always a positive finite number: an
+// empty, negative or unreadable span gets a step of 1.
 export function niceStep(span: number, count: number): number {
-  const raw = span / Math.max(1, count);
+  const raw = span / Math.max(1, Number.isFinite(count) ? count : 1);
+  if (!(raw > 0) || !Number.isFinite(raw)) return 1;
   const m = 10 ** Math.floor(Math.log10(raw));
   const f = raw / m;
-  return m * (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10);
+  const step = m * (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10);
+  return step > 0 && Number.isFinite(step) ? step : 1;
 }
 
 export function niceCeil(x: number): number {

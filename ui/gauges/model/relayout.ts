@@ -36,8 +36,12 @@ function clampRange(v: number, lo: number, hi: number): number {
   return v < lo ? lo : v > hi ? hi : v;
 }
 
+// Gauges snapped edge to edge touch; rounding must not make them overlap.
+const TOUCH_TOLERANCE = 1e-9;
+
 const overlaps = (a: GaugeLayout, b: GaugeLayout) =>
-  Math.abs(a.x + a.w / 2 - (b.x + b.w / 2)) < (a.w + b.w) / 2 && Math.abs(a.y + a.h / 2 - (b.y + b.h / 2)) < (a.h + b.h) / 2;
+  Math.abs(a.x + a.w / 2 - (b.x + b.w / 2)) < (a.w + b.w) / 2 - TOUCH_TOLERANCE &&
+  Math.abs(a.y + a.h / 2 - (b.y + b.h / 2)) < (a.h + b.h) / 2 - TOUCH_TOLERANCE;
 
 // How far a pair must shrink to keep the separation it had before fitting.
 function axisFactor(c0a: number, s0a: number, c0b: number, s0b: number, c1a: number, s1a: number, c1b: number, s1b: number): number {
