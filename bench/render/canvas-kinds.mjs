@@ -52,6 +52,8 @@ const PAGE_SCRIPT = `
     const s = xs.slice().sort((a, b) => a - b);
     return { median: s[s.length >> 1], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
   }
+  // The web view's clock has a resolution of one millisecond: frames are
+  // timed one by one for the p95 and in runs of ten for the median.
   function run(canvas) {
     const ctx = canvas.getContext('2d');
     for (let f = 0; f < 10; f++) draw(ctx, f);
@@ -61,13 +63,19 @@ const PAGE_SCRIPT = `
       draw(ctx, f);
       times.push(performance.now() - t0);
     }
+    const runs = [];
+    for (let r = 0; r < frames / 10; r++) {
+      const t0 = performance.now();
+      for (let f = 0; f < 10; f++) draw(ctx, r * 10 + f);
+      runs.push((performance.now() - t0) / 10);
+    }
     const full = [];
     for (let f = 0; f < 20; f++) {
       const t0 = performance.now();
       ctx.getImageData(0, 0, 1920, 1080);
       full.push(performance.now() - t0);
     }
-    return { frame: stats(times), readback: stats(full) };
+    return { frame: { median: stats(runs).median, p95: stats(times).p95 }, readback: stats(full) };
   }
   await document.fonts.load('650 40px "Inter Variable"');
   const detached = document.createElement('canvas');
@@ -77,7 +85,7 @@ const PAGE_SCRIPT = `
   attached.style.cssText = 'position:fixed;left:0;top:0;width:480px;height:270px;z-index:9999';
   document.body.appendChild(attached);
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  const result = { detached: run(detached), attached: run(attached) };
+  const result = { attached: run(attached), detached: run(detached) };
   attached.remove();
   return result;
 `;
