@@ -189,6 +189,47 @@ test('shell and plugin operations pass the grant of window main', async (s) => {
     'granted but not offered');
 });
 
+// Export, thumbnails and layers draw on canvases that are never shown; the
+// web view applies canvas filters (when at all) only to shown ones.
+test('a blurred gauge is blurred on a detached canvas and looks the same on a shown one', async (s) => {
+  const answer = await s.execute(`
+    const { render, gauges } = window.__tessaloomAutomation;
+    const make = (blur) => {
+      const g = gauges.createGauge('speedometer', 'metric', { variant: 'mini', x: 0.25, y: 0.3, w: 0.5, h: 0.4 });
+      g.style.icon = { ...g.style.icon, source: 'none' };
+      g.style.background = { type: 'solid', color: '#2060ff' };
+      if (blur) g.timeline = { enabled: true, clips: [{ id: 'clip_blur', start: 0, end: 10, channels: {
+        blur: { kind: 'scalar', enabled: true, keys: [{ id: 'kf_1', t: 0, v: blur, ease: 'linear' }] } } }] };
+      return g;
+    };
+    const env = render.makeRenderEnv({ W: 640, H: 360, t: 1, unitSystem: 'metric', duration: 10, sources: [] });
+    const canvas = (shown) => {
+      const c = document.createElement('canvas');
+      c.width = 640; c.height = 360;
+      if (shown) { c.style.cssText = 'position:fixed;left:0;top:0;z-index:9999'; document.body.appendChild(c); }
+      return c;
+    };
+    const draw = (c, g) => {
+      const ctx = c.getContext('2d');
+      render.drawOverlay(ctx, [g], env);
+      return ctx.getImageData(0, 0, 640, 360).data;
+    };
+    // 8 pixels above the gauge's top edge, and its centre.
+    const alpha = (d, x, y) => d[(y * 640 + x) * 4 + 3];
+    const sharp = draw(canvas(false), make(0));
+    const detached = draw(canvas(false), make(40));
+    const shownCanvas = canvas(true);
+    const shown = draw(shownCanvas, make(40));
+    shownCanvas.remove();
+    let differ = 0;
+    for (let i = 0; i < shown.length; i++) differ = Math.max(differ, Math.abs(shown[i] - detached[i]));
+    return { sharpOutside: alpha(sharp, 320, 100), blurredOutside: alpha(detached, 320, 100) > 0,
+             centre: alpha(detached, 320, 180), differ,
+             filters: render.canvasFilterSupported() };`);
+  same([answer.sharpOutside, answer.blurredOutside, answer.centre, answer.filters], [0, true, 255, false], 'blur');
+  check(answer.differ <= 2, `the shown canvas differs from the detached one by ${answer.differ}`);
+});
+
 test('local files: Range requests, regular files only, embedded files by exact path', async (s) => {
   const path = join(s.home, AWKWARD, 'clip #1+2 ä.mp4');
   writeFileSync(path, Buffer.from(Array.from({ length: 1000 }, (_, i) => i % 251)));
