@@ -3,7 +3,7 @@ import { convertFileSrc, convertMediaSrc, invoke, listen, onCloseRequested } fro
 import { loadSecrets, secretWritesSettled } from './app/store/secrets';
 
 // Under WebDriver the end-to-end tests and benchmarks reach the bridge, the
-// store and the gauge model through this handle.
+// store, the gauge model and the renderer through this handle.
 if (navigator.webdriver) {
   Object.assign(window, { __tessaloomAutomation: { invoke, listen, convertFileSrc, convertMediaSrc, onCloseRequested } });
 }
@@ -11,14 +11,15 @@ if (navigator.webdriver) {
 // The store reads the secrets when it is created, so they are loaded first.
 async function start(): Promise<void> {
   await loadSecrets();
-  const [{ App }, { useAppStore }, gauges] = await Promise.all([
+  const [{ App }, { useAppStore }, gauges, render] = await Promise.all([
     import('./app/App'),
     import('./app/store'),
     import('./gauges'),
+    import('./gauges/render'),
     import('./maps/storeLink'),
   ]);
   if (navigator.webdriver) {
-    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges });
+    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render });
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
       __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },

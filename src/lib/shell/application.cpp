@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -104,12 +105,21 @@ bool Application::create_window(std::string& error)
     webkit_settings_set_enable_developer_extras(web_settings, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(web_settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(web_settings, FALSE);
-    // The H.264 probe of WebCodecs kills the web process on this stack; with
-    // the feature off the page finds no encoder and takes its other path.
+    // Features switched off on this stack:
+    // - WebCodecsVideo: the H.264 probe kills the web process; with the
+    //   feature off the page finds no encoder and takes its other path.
+    // - CanvasUsesAcceleratedDrawing: without a GPU the accelerated 2D canvas
+    //   is drawn through software GL, several times slower than the CPU canvas
+    //   for gauge drawing and read-back (bench/render/canvas-kinds.mjs).
+    // CanvasFilters stays at its default, off: with it on, only canvases
+    // attached and shown apply filters, so export and thumbnails would lose
+    // blur and shadow that the editor shows. The renderer checks each canvas.
+    constexpr std::string_view switched_off[] = { "WebCodecsVideo", "CanvasUsesAcceleratedDrawing" };
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (std::string_view(webkit_feature_get_identifier(feature)) == "WebCodecsVideo")
+        std::string_view id = webkit_feature_get_identifier(feature);
+        if (std::ranges::find(switched_off, id) != std::end(switched_off))
             webkit_settings_set_feature_enabled(web_settings, feature, FALSE);
     }
     webkit_feature_list_unref(features);

@@ -1,0 +1,61 @@
+// One renderer per variant. Variants whose renderers are not built yet draw
+// nothing; an unknown variant draws nothing.
+import type { Gauge } from '../../app/store/projectModel';
+import type { Ctx2D } from '../draw/context';
+import { drawMini } from '../renderers/mini';
+import type { RenderEnv } from './renderEnv';
+
+export type Renderer = (ctx: Ctx2D, gauge: Gauge, env: RenderEnv) => void;
+
+const notYet: Renderer = () => undefined;
+
+export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
+  mini: drawMini,
+  completion: notYet,
+  positiveNegative: notYet,
+  valueInRange: notYet,
+  vario: notYet,
+  incline: notYet,
+  activityTrail: notYet,
+  circular: notYet,
+  arcDial: notYet,
+  glowingDial: notYet,
+  needleDial: notYet,
+  sportDial: notYet,
+  powerRing: notYet,
+  tilt: notYet,
+  vsTime: notYet,
+  vsDistance: notYet,
+  scope: notYet,
+  trace: notYet,
+  climbProfile: notYet,
+  path: notYet,
+  pathCompass: notYet,
+  pathRadar: notYet,
+  path3d: notYet,
+  place: notYet,
+  compass: notYet,
+  heading: notYet,
+  tape: notYet,
+  frictionCircle: notYet,
+  gForcePlot: notYet,
+  horizon: notYet,
+  zonePills: notYet,
+  zoneBar: notYet,
+  zoneArc: notYet,
+  zoneDashboard: notYet,
+  zoneReadout: notYet,
+  lapTimer: notYet,
+  lapDelta: notYet,
+  lapList: notYet,
+  text: notYet,
+  image: notYet,
+  custom: notYet,
+};
+
+const renderers = new Map(Object.entries(VARIANT_RENDERERS));
+
+export function drawVariant(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void {
+  const renderer = renderers.get(gauge.variant);
+  if (renderer) renderer(ctx, gauge, env);
+}
