@@ -90,6 +90,8 @@ export class Session {
     return this.command('POST', '/timeouts', timeouts);
   }
 
+  // The web process may still be writing its caches for a moment after the
+  // driver ends, so the home folder is removed with retries.
   async close() {
     try {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
@@ -98,7 +100,7 @@ export class Session {
     }
     this.driver.kill('SIGTERM');
     await new Promise((r) => setTimeout(r, 200));
-    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true });
+    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 

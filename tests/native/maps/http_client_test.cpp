@@ -103,14 +103,20 @@ TEST(HttpClient, a_connection_nobody_accepts_ends_in_the_connect_time_out)
     quick.connect_timeout = std::chrono::milliseconds(300);
     quick.total_timeout = std::chrono::milliseconds(20'000);
     HttpClient client(quick);
+    auto started = std::chrono::steady_clock::now();
     auto result = client.get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    auto waited = std::chrono::steady_clock::now() - started;
     for (int fd : fillers)
         ::close(fd);
     ::close(listener);
     ASSERT_FALSE(result);
-    // The client's own text names the phase: not the whole request's time-out.
-    EXPECT_TRUE(result.error().starts_with("Failed to connect to 127.0.0.1")) << result.error();
-    EXPECT_NE(result.error().find("Timeout was reached"), std::string::npos) << result.error();
+    // The connect phase ended it, not the whole request's time-out. libcurl
+    // words this either "Failed to connect to … Timeout was reached" or
+    // "Connection timeout after N ms", depending on where the wait ended.
+    auto const& text = result.error();
+    bool connect_phase = text.starts_with("Failed to connect to 127.0.0.1") || text.starts_with("Connection timeout after");
+    EXPECT_TRUE(connect_phase) << text;
+    EXPECT_LT(waited, quick.total_timeout / 2) << text;
 }
 
 TEST(HttpClient, plain_http_is_for_loopback_only)
