@@ -2,6 +2,9 @@
 // nothing; an unknown variant draws nothing.
 import type { Gauge } from '../../app/store/projectModel';
 import type { Ctx2D } from '../draw/context';
+import {
+  drawActivityTrail, drawCompletion, drawIncline, drawPositiveNegative, drawValueInRange, drawVario,
+} from '../renderers/bars';
 import { drawMini } from '../renderers/mini';
 import type { RenderEnv } from './renderEnv';
 
@@ -11,12 +14,12 @@ const notYet: Renderer = () => undefined;
 
 export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   mini: drawMini,
-  completion: notYet,
-  positiveNegative: notYet,
-  valueInRange: notYet,
-  vario: notYet,
-  incline: notYet,
-  activityTrail: notYet,
+  completion: drawCompletion,
+  positiveNegative: drawPositiveNegative,
+  valueInRange: drawValueInRange,
+  vario: drawVario,
+  incline: drawIncline,
+  activityTrail: drawActivityTrail,
   circular: notYet,
   arcDial: notYet,
   glowingDial: notYet,
