@@ -5,6 +5,9 @@ import type { Ctx2D } from '../draw/context';
 import {
   drawActivityTrail, drawCompletion, drawIncline, drawPositiveNegative, drawValueInRange, drawVario,
 } from '../renderers/bars';
+import {
+  drawCircular, drawGlowingDial, drawNeedleDial, drawPowerRing, drawSportDial, drawTilt,
+} from '../renderers/dials';
 import { drawMini } from '../renderers/mini';
 import type { RenderEnv } from './renderEnv';
 
@@ -20,13 +23,13 @@ export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   vario: drawVario,
   incline: drawIncline,
   activityTrail: drawActivityTrail,
-  circular: notYet,
-  arcDial: notYet,
-  glowingDial: notYet,
-  needleDial: notYet,
-  sportDial: notYet,
-  powerRing: notYet,
-  tilt: notYet,
+  circular: drawCircular,
+  arcDial: drawCircular,
+  glowingDial: drawGlowingDial,
+  needleDial: drawNeedleDial,
+  sportDial: drawSportDial,
+  powerRing: drawPowerRing,
+  tilt: drawTilt,
   vsTime: notYet,
   vsDistance: notYet,
   scope: notYet,
