@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ROOT, startSession } from './driver.mjs';
+import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/gaugeCatalogueCheck.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -292,6 +293,14 @@ test('zoom keys are handled by the window', async (s) => {
   const reset = await width();
   check(zoomed < before, `Ctrl+= did not zoom in: ${before} -> ${zoomed}`);
   same(reset, before, 'Ctrl+0 width');
+});
+
+// The kind table offers 284 kind and variant pairs; each is made on both frames.
+test('every gauge kind and variant is created, re-fitted and animated in the real window', async (s) => {
+  const summary = await s.execute(`return (${checkGaugeCatalogue})();`);
+  same(summary.problems, [], 'problems');
+  same([summary.created, summary.sameAfterSwitch, summary.evaluated], [568, 568, 1000], 'counts');
+  same(await s.run(`return await (${checkIconRasters})();`), { value: { icons: 27, bad: [] } }, 'icon rasters');
 });
 
 test('a reload with requests in flight is harmless', async (s) => {

@@ -1,11 +1,13 @@
-// Frame pixels per pixel of the 1080-pixel reference frame, shared by the
-// gauge renderers and the map tiles. Set before each gauge is drawn.
-let scale = 1;
+// The renderer's current scale: frame pixels per pixel of the 1080-line
+// reference frame. The gauge renderer sets it for every frame it draws; the
+// map layer reads it so that a zoom does not depend on the output size.
+
+let current = 1;
 
 export function pixelScale(): number {
-  return scale;
+  return current;
 }
 
-export function setPixelScale(next: number): void {
-  scale = Number.isFinite(next) && next > 0 ? next : 1;
+export function setPixelScale(scale: number): void {
+  current = Number.isFinite(scale) && scale > 0 ? scale : 1;
 }

@@ -9,31 +9,43 @@ export interface AnimColor {
 }
 
 const WHITE: Readonly<AnimColor> = { r: 255, g: 255, b: 255, a: 1 };
-const HEX_PAIR = /^[0-9a-f]{2}$/i;
 const RGB_TEXT =
   /rgba?\(\s*([\d.]+)(?:\s*,\s*|\s+)([\d.]+)(?:\s*,\s*|\s+)([\d.]+)(?:(?:\s*[,/]\s*|\s+)([\d.]+))?/i;
 
-const hexPair = (digits: string, i: number) => {
-  const pair = digits.slice(i, i + 2);
-  return HEX_PAIR.test(pair) ? parseInt(pair, 16) : NaN;
-};
+// The value of one hexadecimal digit, or NaN.
+function hexDigit(code: number): number {
+  if (code >= 48 && code <= 57) return code - 48;
+  const lower = code | 32;
+  return lower >= 97 && lower <= 102 ? lower - 87 : NaN;
+}
 
-function parseHex(digits: string): AnimColor | null {
-  const full = digits.length === 3 || digits.length === 4 ? [...digits].map((d) => d + d).join('') : digits;
-  if (full.length !== 6 && full.length !== 8) return null;
-  const r = hexPair(full, 0);
-  const g = hexPair(full, 2);
-  const b = hexPair(full, 4);
+// Component i (r, g, b, a) of a "#" colour text; in the three- and four-digit
+// forms each digit stands for itself doubled.
+function pair(text: string, i: number, short: boolean): number {
+  if (short) {
+    const d = hexDigit(text.charCodeAt(1 + i));
+    return d * 17;
+  }
+  return hexDigit(text.charCodeAt(1 + 2 * i)) * 16 + hexDigit(text.charCodeAt(2 + 2 * i));
+}
+
+function parseHex(text: string): AnimColor | null {
+  const n = text.length - 1;
+  const short = n === 3 || n === 4;
+  if (!short && n !== 6 && n !== 8) return null;
+  const r = pair(text, 0, short);
+  const g = pair(text, 1, short);
+  const b = pair(text, 2, short);
   if (Number.isNaN(r) || Number.isNaN(g) || Number.isNaN(b)) return null;
   // An alpha pair that is not hexadecimal reads as opaque, never as NaN.
-  const alpha = full.length === 8 ? hexPair(full, 6) : NaN;
+  const alpha = n === 4 || n === 8 ? pair(text, 3, short) : NaN;
   return { r, g, b, a: Number.isNaN(alpha) ? 1 : alpha / 255 };
 }
 
 export function parseAnimColor(text: string | null | undefined): AnimColor {
   const s = typeof text === 'string' ? text.trim() : '';
   if (s.startsWith('#')) {
-    const hex = parseHex(s.slice(1));
+    const hex = parseHex(s);
     if (hex) return hex;
   }
   const m = RGB_TEXT.exec(s);

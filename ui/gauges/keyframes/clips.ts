@@ -35,7 +35,8 @@ export function clipValuesAt(clip: Clip, localT: number): ClipValues {
   const colors: Record<string, string> = {};
   const channels = clip?.channels;
   if (channels) {
-    for (const key of Object.keys(channels)) {
+    for (const key in channels) {
+      if (!Object.prototype.hasOwnProperty.call(channels, key)) continue;
       const channel = channels[key];
       if (!channel || !channel.enabled || !Array.isArray(channel.keys) || channel.keys.length === 0) continue;
       if (channel.kind === 'scalar') scalars[key] = scalarAt(channel.keys, localT);

@@ -69,11 +69,18 @@ export function bufferRegion(gauge: Gauge, env: RenderEnv, transform: DisplayTra
   return { x: Math.floor(x + w / 2 - rw / 2), y: Math.floor(y + h / 2 - rh / 2), w: rw, h: rh };
 }
 
+// Buffers are as large as the region a gauge needs, rounded up so gauges of
+// similar size share one: a web view may copy a whole canvas each time one is
+// drawn from and then drawn to again, so a frame-sized buffer costs a frame
+// copy per buffered gauge.
+const BUFFER_STEP = 128;
+const bucket = (n: number, limit: number) => Math.max(1, Math.min(Math.ceil(limit), Math.ceil(n / BUFFER_STEP) * BUFFER_STEP));
+
 export function renderToBuffer(gauge: Gauge, env: RenderEnv, transform: DisplayTransform): BufferedGauge {
-  const buffer = effectBuffer(env.W, env.H);
   const box = gaugeBox(gauge, env);
   const scaled = hasScale(transform) && Math.abs(box.w * transform.sx) <= env.W && Math.abs(box.h * transform.sy) <= env.H;
   const region = bufferRegion(gauge, env, transform, scaled);
+  const buffer = effectBuffer(bucket(region.w, env.W), bucket(region.h, env.H));
   const ctx = buffer.ctx;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;

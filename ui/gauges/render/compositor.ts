@@ -116,6 +116,14 @@ export function drawWithTimeline(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void
   ctx.save();
   ctx.globalAlpha = alpha;
   applyTransform(ctx, geom, transform, !buffered.scaled);
+  if (shadow || filterText) {
+    // Filters and shadows are worked out over the clip; without one a
+    // canvas may filter a layer as large as the whole frame.
+    const spread = shadow ? Math.abs(shadow.dx) + Math.abs(shadow.dy) + 3 * shadow.blur : 0;
+    ctx.beginPath();
+    ctx.rect(region.x - spread, region.y - spread, region.w + 2 * spread, region.h + 2 * spread);
+    ctx.clip();
+  }
   if (shadow && filterText) ctx.filter = `${shadowFilter(shadow)} ${filterText}`;
   else if (filterText) ctx.filter = filterText;
   else if (shadow) {
