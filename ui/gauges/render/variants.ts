@@ -8,7 +8,10 @@ import {
 import {
   drawCircular, drawGlowingDial, drawNeedleDial, drawPowerRing, drawSportDial, drawTilt,
 } from '../renderers/dials';
+import { drawCustom } from '../renderers/custom';
+import { drawLapDelta, drawLapList, drawLapTimer } from '../renderers/laps';
 import { drawMini } from '../renderers/mini';
+import { drawImage, drawText } from '../renderers/textImage';
 import type { RenderEnv } from './renderEnv';
 
 export type Renderer = (ctx: Ctx2D, gauge: Gauge, env: RenderEnv) => void;
@@ -51,12 +54,12 @@ export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   zoneArc: notYet,
   zoneDashboard: notYet,
   zoneReadout: notYet,
-  lapTimer: notYet,
-  lapDelta: notYet,
-  lapList: notYet,
-  text: notYet,
-  image: notYet,
-  custom: notYet,
+  lapTimer: drawLapTimer,
+  lapDelta: drawLapDelta,
+  lapList: drawLapList,
+  text: drawText,
+  image: drawImage,
+  custom: drawCustom,
 };
 
 const renderers = new Map(Object.entries(VARIANT_RENDERERS));
