@@ -12,6 +12,7 @@ import { drawCustom } from '../renderers/custom';
 import { drawLapDelta, drawLapList, drawLapTimer } from '../renderers/laps';
 import { drawMini } from '../renderers/mini';
 import { drawImage, drawText } from '../renderers/textImage';
+import { drawZoneArc, drawZoneBar, drawZoneDashboard, drawZonePills, drawZoneReadout } from '../renderers/zones';
 import type { RenderEnv } from './renderEnv';
 
 export type Renderer = (ctx: Ctx2D, gauge: Gauge, env: RenderEnv) => void;
@@ -49,11 +50,11 @@ export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   frictionCircle: notYet,
   gForcePlot: notYet,
   horizon: notYet,
-  zonePills: notYet,
-  zoneBar: notYet,
-  zoneArc: notYet,
-  zoneDashboard: notYet,
-  zoneReadout: notYet,
+  zonePills: drawZonePills,
+  zoneBar: drawZoneBar,
+  zoneArc: drawZoneArc,
+  zoneDashboard: drawZoneDashboard,
+  zoneReadout: drawZoneReadout,
   lapTimer: drawLapTimer,
   lapDelta: drawLapDelta,
   lapList: drawLapList,
