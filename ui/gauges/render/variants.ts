@@ -11,6 +11,7 @@ import {
 import { drawCustom } from '../renderers/custom';
 import { drawLapDelta, drawLapList, drawLapTimer } from '../renderers/laps';
 import { drawMini } from '../renderers/mini';
+import { drawCompass, drawFrictionCircle, drawGForcePlot, drawHeading, drawHorizon, drawTape } from '../renderers/motion';
 import { drawImage, drawText } from '../renderers/textImage';
 import { drawZoneArc, drawZoneBar, drawZoneDashboard, drawZonePills, drawZoneReadout } from '../renderers/zones';
 import type { RenderEnv } from './renderEnv';
@@ -44,12 +45,12 @@ export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   pathRadar: notYet,
   path3d: notYet,
   place: notYet,
-  compass: notYet,
-  heading: notYet,
-  tape: notYet,
-  frictionCircle: notYet,
-  gForcePlot: notYet,
-  horizon: notYet,
+  compass: drawCompass,
+  heading: drawHeading,
+  tape: drawTape,
+  frictionCircle: drawFrictionCircle,
+  gForcePlot: drawGForcePlot,
+  horizon: drawHorizon,
   zonePills: drawZonePills,
   zoneBar: drawZoneBar,
   zoneArc: drawZoneArc,
