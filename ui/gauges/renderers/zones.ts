@@ -187,8 +187,12 @@ export function drawZoneBar(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void {
     }
     if (style.showValue) {
       const unit = unitText(gauge, reading);
-      drawValueWithUnit(ctx, gauge, reading.text, unit, right, headerMid, valuePx, 'right', reading.motion);
-      right -= measureValueWithUnit(ctx, gauge, reading.text, unit, valuePx, reading.motion) + 0.5 * t;
+      // A crowded header shrinks the value rather than pushing it out of the gauge.
+      const room = Math.max(1, right - (r.x + pad));
+      const wide = measureValueWithUnit(ctx, gauge, reading.text, unit, valuePx, reading.motion);
+      const px = wide > room && wide > 0 ? valuePx * (room / wide) : valuePx;
+      drawValueWithUnit(ctx, gauge, reading.text, unit, right, headerMid, px, 'right', reading.motion);
+      right -= measureValueWithUnit(ctx, gauge, reading.text, unit, px, reading.motion) + 0.5 * t;
     }
     drawZoneTitle(ctx, gauge, env, r.x + pad, headerMid, right - (r.x + pad), t);
   }
