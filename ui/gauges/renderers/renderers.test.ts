@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Gauge } from '../../app/store/projectModel';
+import { createGauge } from '../model/gaugeFactory';
 import { drawVariant } from '../render/variants';
 import { frame, useNodeCanvas } from '../render/testing';
 import type { Track } from '../../telemetry/track';
@@ -34,7 +35,7 @@ const DATA: Array<[string, () => Track, number]> = [
 ];
 
 function placed(variant: string, kind: string, size: { w: number; h: number } | null): Gauge {
-  const g = gaugeAt(kind, variant, { x: 0, y: 0, w: 1, h: 1 }, W, H);
+  const g = createGauge(kind, 'metric', { variant, aspect: H / W });
   const w = size ? size.w : g.layout.w * W;
   const h = size ? size.h : g.layout.h * H;
   const out = gaugeAt(kind, variant, { x: (W - w) / 2, y: (H - h) / 2, w, h }, W, H);
