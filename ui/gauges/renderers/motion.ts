@@ -560,7 +560,7 @@ export function drawGForcePlot(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void {
     let prev: [number, number] | null = null;
     for (let i = 0; i <= 12; i++) {
       const p = accelAt(gauge, env, env.t - TRAIL_SECONDS * (1 - i / 12));
-      const xy = p ? placed(p, g, R, 0) : null;
+      const xy = p ? placed(p, g, R, dot) : null;
       if (xy && prev) {
         ctx.globalAlpha = 0.7 * (i / 12);
         ctx.beginPath();
@@ -571,7 +571,7 @@ export function drawGForcePlot(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void {
       prev = xy;
     }
     ctx.restore();
-    const [dx, dy] = placed(now, g, R, 0);
+    const [dx, dy] = placed(now, g, R, dot);
     ctx.save();
     ctx.shadowColor = accent;
     ctx.shadowBlur = 0.18 * R;
