@@ -72,7 +72,7 @@ export async function overlayBenchmark(track, frames, longRun) {
     full.push(performance.now() - t0);
   }
   result.readback = stats(full);
-  for (let i = 0; i < longRun; i++) frame(sets[i % 3 === 0 ? 'default' : i % 3 === 1 ? 'rolling' : 'effects'], i);
+  for (let i = 0; i < longRun; i++) frame(i % 2 ? sets.rolling : sets.default, i);
   result.caches = { ...render.textCacheSizes(), digitMetrics: render.digitMetricsCacheSize(), buffers: render.effectBufferCount() };
   result.heapMB = performance.memory ? Math.round(performance.memory.usedJSHeapSize / 1e5) / 10 : null;
   result.timing = render.drawTimingReport();

@@ -231,6 +231,41 @@ test('a blurred gauge is blurred on a detached canvas and looks the same on a sh
   check(answer.differ <= 2, `the shown canvas differs from the detached one by ${answer.differ}`);
 });
 
+test('12 mini gauges from a FIT file at several times: values change, digits keep their cells, a clip fades', async (s) => {
+  const fit = join(ROOT, '..', '..', 'shared', 'fixtures', 'fit', 'hammerhead-karoo2_sram-power_devfields.fit');
+  const answer = await s.run(`
+    const { invoke, render, gauges } = window.__tessaloomAutomation;
+    const track = await invoke('parse_telemetry', { path: args[0] });
+    const sources = [{ id: 'src', filePath: args[0], track, offsetSec: 0, stretch: 1 }];
+    const kinds = ['speedometer', 'heartRate', 'power', 'cadence', 'altitude', 'distance', 'temperature', 'slope',
+      'elevationGain', 'timeDate', 'pace', 'distanceHome'];
+    const list = kinds.map((kind, i) => gauges.createGauge(kind, 'metric', { variant: 'mini', x: 0.03 + (i % 4) * 0.24, y: 0.05 + Math.floor(i / 4) * 0.3 }));
+    list[5].timeline = { enabled: true, clips: [{ id: 'clip_fade', start: 3000, end: 3010, channels: {
+      opacity: { kind: 'scalar', enabled: true, keys: [{ id: 'kf_a', t: 0, v: 0, ease: 'linear' }, { id: 'kf_b', t: 2, v: 1, ease: 'linear' }] } } }] };
+    const canvas = document.createElement('canvas');
+    canvas.width = 1920; canvas.height = 1080;
+    const ctx = canvas.getContext('2d');
+    const env = render.makeRenderEnv({ W: 1920, H: 1080, t: 3000, unitSystem: 'metric', duration: track.duration, sources });
+    const texts = [], fade = [];
+    // A point of the fading gauge's panel, left of its icon.
+    const [fx, fy] = [Math.round(list[5].layout.x * 1920) + 4, Math.round((list[5].layout.y + list[5].layout.h / 2) * 1080)];
+    for (const t of [3000.5, 3001, 3001.5, 3060]) {
+      env.t = t;
+      render.drawOverlay(ctx, list, env);
+      texts.push(list.map((g) => render.gaugeValue(g, env).text));
+      fade.push(ctx.getImageData(fx, fy, 1, 1).data[3]);
+    }
+    const value = render.valueFont(list[0]);
+    const cells = ['12.3', '98.7', '40.0'].map((t) => render.measureValueText(ctx, t, value, 50));
+    return { texts, fade, cells, errors: render.drawTimingReport() !== '' };`, fit);
+  check(!answer.thrown, `page script: ${answer.thrown}`);
+  const { texts, fade, cells } = answer.value;
+  check(texts[0].every((t) => t !== '--'), `blank readings at 3000.5 s: ${texts[0]}`);
+  check(texts[0].some((t, i) => t !== texts[3][i]), `no value changed between 3000.5 s and 3060 s: ${texts[0]}`);
+  check(fade[0] < fade[1] && fade[1] < fade[2] && fade[3] === 0, `the clip does not fade in and end: ${fade}`);
+  check(cells.every((w) => w === cells[0]), `digits of one shape take different widths: ${cells}`);
+});
+
 test('local files: Range requests, regular files only, embedded files by exact path', async (s) => {
   const path = join(s.home, AWKWARD, 'clip #1+2 ä.mp4');
   writeFileSync(path, Buffer.from(Array.from({ length: 1000 }, (_, i) => i % 251)));

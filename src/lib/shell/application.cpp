@@ -110,6 +110,9 @@ bool Application::create_window(std::string& error)
     // - CanvasUsesAcceleratedDrawing: without a GPU the accelerated 2D canvas
     //   is drawn through software GL, several times slower than the CPU canvas
     //   for gauge drawing and read-back (bench/render/canvas-kinds.mjs).
+    // CanvasFilters stays at its default, off: with it on, only canvases
+    // attached and shown apply filters, so export and thumbnails would lose
+    // blur and shadow that the editor shows. The renderer checks each canvas.
     constexpr std::string_view switched_off[] = { "WebCodecsVideo", "CanvasUsesAcceleratedDrawing" };
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
