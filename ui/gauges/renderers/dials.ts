@@ -116,18 +116,22 @@ export function drawGlowingDial(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void 
   ctx.save();
   ctx.lineWidth = M;
   ctx.lineCap = 'butt';
+  // One path per paint: the glow is blurred once, not once per segment.
   const segment = (i: number) => {
-    const a = 150 + i * seg + 0.15 * seg;
-    ctx.beginPath();
-    ctx.arc(cx, cy, radius, a * DEG, (a + 0.7 * seg) * DEG);
-    ctx.stroke();
+    const a = (150 + i * seg + 0.15 * seg) * DEG;
+    ctx.moveTo(cx + radius * Math.cos(a), cy + radius * Math.sin(a));
+    ctx.arc(cx, cy, radius, a, a + 0.7 * seg * DEG);
   };
   ctx.strokeStyle = track;
+  ctx.beginPath();
   for (let i = 0; i < n; i++) if (i < from || i >= to) segment(i);
+  ctx.stroke();
   ctx.strokeStyle = lit;
   ctx.shadowBlur = 0.9 * M;
   ctx.shadowColor = accentOf(gauge);
+  ctx.beginPath();
   for (let i = from; i < to; i++) segment(i);
+  if (to > from) ctx.stroke();
   ctx.restore();
   if (spans) drawZeroTick(ctx, gauge, env, geo, (150 + Math.round(p * n) * seg) * DEG, radius - M / 2);
   drawDialCenter(ctx, gauge, env, geo, reading, null);
