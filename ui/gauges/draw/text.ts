@@ -56,6 +56,30 @@ export function applyTextShadow(ctx: Ctx2D, font: FontStyle, px?: number): void 
   ctx.shadowColor = shadow.color;
 }
 
+// Whole texts as the toolkit draws them, for the render tool and the tests
+// (a tabular or rolling value is one text, not one per digit cell).
+export interface DrawnText {
+  text: string;
+  x: number;
+  y: number;
+  size: number;
+  color: string;
+  alpha: number;
+}
+
+let textRecorder: ((drawn: DrawnText) => void) | null = null;
+
+// Returns the recorder it replaces.
+export function setTextRecorder(next: ((drawn: DrawnText) => void) | null): ((drawn: DrawnText) => void) | null {
+  const previous = textRecorder;
+  textRecorder = next;
+  return previous;
+}
+
+export function recordText(ctx: Ctx2D, text: string, x: number, y: number, px: number, color: string): void {
+  if (textRecorder) textRecorder({ text, x, y, size: px, color, alpha: ctx.globalAlpha });
+}
+
 export interface TextOptions {
   align?: CanvasTextAlign;
   baseline?: CanvasTextBaseline;
@@ -107,6 +131,7 @@ export function drawStyledText(
   px: number,
   opts: TextOptions = {},
 ): void {
+  recordText(ctx, text, x, y, px, font.color);
   ctx.save();
   setTextState(ctx, text, font, px, opts);
   if (font.shadow) applyTextShadow(ctx, font, px);

@@ -14,6 +14,7 @@ import {
   measureRaw,
   outlineWidth,
   paintText,
+  recordText,
   setTextState,
   textWidth,
 } from './text';
@@ -99,6 +100,7 @@ export function drawTabularText(
     cursor += pieceWidth(ctx, piece, font, px, metrics);
   }
   const start = alignedStart(x, cursor, opts.align);
+  recordText(ctx, text, x, y, px, font.color);
   ctx.save();
   setTextState(ctx, text, font, px, { baseline: opts.baseline });
   ctx.direction = 'ltr';
@@ -187,6 +189,7 @@ function drawRollingDigits(
   const l = rollingLayout(ctx, parts, font, px);
   const start = alignedStart(x, l.prefixW + l.numberW + l.suffixW, opts.align);
   const numberX = start + l.prefixW;
+  recordText(ctx, parts.prefix + parts.number + parts.suffix, x, y, px, font.color);
   const cy = centreLine(y, px, opts.baseline);
   const o = ((font.outline?.width ?? 0) > 0 ? font.outline!.width : 0) * (px / 32);
   const step = 0.95 * px + 2 * o;

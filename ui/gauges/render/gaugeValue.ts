@@ -4,6 +4,8 @@ import type { Gauge } from '../../app/store/projectModel';
 import { totalAt, totalFor } from '../catalogue/channels';
 import type { Motion } from '../draw/valueText';
 import { formatClock, formatDuration, formatValue } from '../../telemetry/format';
+import { angleDelta } from '../../telemetry/geo';
+import { ANGLE_CHANNELS } from '../../telemetry/series';
 import { type Response as ResponseFilter, animatedValueAt } from '../../telemetry/response';
 import { type Range, autoRange, paceStopSpeedAt } from '../../telemetry/stats';
 import { type UnitDef, findUnit, fromDisplayUnit, toDisplayUnit } from '../../telemetry/units';
@@ -104,7 +106,9 @@ export function gaugeValue(gauge: Gauge, env: RenderEnv): GaugeReading {
       if (wantsMotion && base !== null) {
         const before = view.value(field, env.t - RATE_STEP, smoothing, interpolate);
         const after = view.value(field, env.t + RATE_STEP, smoothing, interpolate);
-        rate = before !== null && after !== null ? (after - before) / (2 * RATE_STEP) : 0;
+        // Headings are taken the short way round, so passing north is a small step.
+        const step = before === null || after === null ? 0 : ANGLE_CHANNELS.has(field) ? angleDelta(before, after) : after - before;
+        rate = step / (2 * RATE_STEP);
       }
     }
   }

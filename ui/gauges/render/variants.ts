@@ -2,7 +2,18 @@
 // nothing; an unknown variant draws nothing.
 import type { Gauge } from '../../app/store/projectModel';
 import type { Ctx2D } from '../draw/context';
+import {
+  drawActivityTrail, drawCompletion, drawIncline, drawPositiveNegative, drawValueInRange, drawVario,
+} from '../renderers/bars';
+import {
+  drawCircular, drawGlowingDial, drawNeedleDial, drawPowerRing, drawSportDial, drawTilt,
+} from '../renderers/dials';
+import { drawCustom } from '../renderers/custom';
+import { drawLapDelta, drawLapList, drawLapTimer } from '../renderers/laps';
 import { drawMini } from '../renderers/mini';
+import { drawCompass, drawFrictionCircle, drawGForcePlot, drawHeading, drawHorizon, drawTape } from '../renderers/motion';
+import { drawImage, drawText } from '../renderers/textImage';
+import { drawZoneArc, drawZoneBar, drawZoneDashboard, drawZonePills, drawZoneReadout } from '../renderers/zones';
 import type { RenderEnv } from './renderEnv';
 
 export type Renderer = (ctx: Ctx2D, gauge: Gauge, env: RenderEnv) => void;
@@ -11,19 +22,19 @@ const notYet: Renderer = () => undefined;
 
 export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   mini: drawMini,
-  completion: notYet,
-  positiveNegative: notYet,
-  valueInRange: notYet,
-  vario: notYet,
-  incline: notYet,
-  activityTrail: notYet,
-  circular: notYet,
-  arcDial: notYet,
-  glowingDial: notYet,
-  needleDial: notYet,
-  sportDial: notYet,
-  powerRing: notYet,
-  tilt: notYet,
+  completion: drawCompletion,
+  positiveNegative: drawPositiveNegative,
+  valueInRange: drawValueInRange,
+  vario: drawVario,
+  incline: drawIncline,
+  activityTrail: drawActivityTrail,
+  circular: drawCircular,
+  arcDial: drawCircular,
+  glowingDial: drawGlowingDial,
+  needleDial: drawNeedleDial,
+  sportDial: drawSportDial,
+  powerRing: drawPowerRing,
+  tilt: drawTilt,
   vsTime: notYet,
   vsDistance: notYet,
   scope: notYet,
@@ -34,23 +45,23 @@ export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   pathRadar: notYet,
   path3d: notYet,
   place: notYet,
-  compass: notYet,
-  heading: notYet,
-  tape: notYet,
-  frictionCircle: notYet,
-  gForcePlot: notYet,
-  horizon: notYet,
-  zonePills: notYet,
-  zoneBar: notYet,
-  zoneArc: notYet,
-  zoneDashboard: notYet,
-  zoneReadout: notYet,
-  lapTimer: notYet,
-  lapDelta: notYet,
-  lapList: notYet,
-  text: notYet,
-  image: notYet,
-  custom: notYet,
+  compass: drawCompass,
+  heading: drawHeading,
+  tape: drawTape,
+  frictionCircle: drawFrictionCircle,
+  gForcePlot: drawGForcePlot,
+  horizon: drawHorizon,
+  zonePills: drawZonePills,
+  zoneBar: drawZoneBar,
+  zoneArc: drawZoneArc,
+  zoneDashboard: drawZoneDashboard,
+  zoneReadout: drawZoneReadout,
+  lapTimer: drawLapTimer,
+  lapDelta: drawLapDelta,
+  lapList: drawLapList,
+  text: drawText,
+  image: drawImage,
+  custom: drawCustom,
 };
 
 const renderers = new Map(Object.entries(VARIANT_RENDERERS));
