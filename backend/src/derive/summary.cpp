@@ -30,8 +30,12 @@ static void set_bounds(Track& track)
         track.bounds.reset();
         return;
     }
-    // A track across the 180° meridian is narrower on the 0 to 360 scale.
-    if (max_360 - min_360 < max_lon - min_lon)
+    // A track across the 180° meridian is narrower on the 0 to 360 scale. A
+    // track wholly west or wholly east of Greenwich spans the same on both
+    // scales, and adding 360 only adds rounding, which must not move its
+    // bounds to 358°.
+    bool both_sides = min_lon < 0 && max_lon >= 0;
+    if (both_sides && max_360 - min_360 < max_lon - min_lon)
         track.bounds = Bounds { min_lat, max_lat, min_360, max_360 };
     else
         track.bounds = Bounds { min_lat, max_lat, min_lon, max_lon };

@@ -212,7 +212,15 @@ TEST(DeriveSummary, bounds_across_the_meridian_and_ordinary)
     struct Case {
         double lon1, lon2, min, max;
     };
-    Case const cases[] = { { 179.5, -179.5, 179.5, 180.5 }, { -1, 1, -1, 1 }, { 10, 20, 10, 20 } };
+    // The last two: a small track west of Greenwich, whose span on the 0 to
+    // 360 scale differs from the ordinary one by rounding alone.
+    Case const cases[] = {
+        { 179.5, -179.5, 179.5, 180.5 },
+        { -1, 1, -1, 1 },
+        { 10, 20, 10, 20 },
+        { -1.6585556001666666, -1.6585118668333333, -1.6585556001666666, -1.6585118668333333 },
+        { -1.6585993165, -1.658555584, -1.6585993165, -1.658555584 },
+    };
     for (auto const& c : cases) {
         tl::Track track;
         auto a = at(0);
