@@ -116,14 +116,21 @@ export function editorTests(test, { check, same, shotDir }) {
     same(await state(s, 'Math.round(st.currentTime * 25)'), 12, 'frame after twelve steps');
     const grey = await s.run(`
       const video = document.querySelector('video[data-stage-video]');
-      for (let i = 0; i < 100 && (video.seeking || video.readyState < 2 || Math.abs(video.currentTime - 0.48) > 0.02); i++)
+      for (let i = 0; i < 300 && (video.seeking || video.readyState < 2 || Math.abs(video.currentTime - 0.48) > 0.02); i++)
         await new Promise((r) => setTimeout(r, 50));
-      await new Promise((r) => setTimeout(r, 200));
+      // On a loaded machine the decoded frame can reach the element a moment
+      // after the seek ends (black until then): read until it is there.
       const canvas = document.createElement('canvas');
       canvas.width = 32; canvas.height = 24;
       const ctx = canvas.getContext('2d');
-      ctx.drawImage(video, 0, 0, 32, 24);
-      return ctx.getImageData(16, 12, 1, 1).data[0];`);
+      let value = 0;
+      for (let i = 0; i < 40; i++) {
+        await new Promise((r) => setTimeout(r, 250));
+        ctx.drawImage(video, 0, 0, 32, 24);
+        value = ctx.getImageData(16, 12, 1, 1).data[0];
+        if (value > 0) break;
+      }
+      return value;`);
     // Luma 64 in limited range is (64 − 16) × 255 / 219 ≈ 56 in full range.
     check(!grey.thrown && Math.abs(grey.value - 56) <= 6, `frame 12 should be grey 56, read ${JSON.stringify(grey)}`);
     // Space plays; the store time then follows the video.
