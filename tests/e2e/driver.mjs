@@ -118,6 +118,9 @@ export async function startSession({ home: givenHome, env: extra = {} } = {}) {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
     NO_PROXY: '127.0.0.1,localhost,::1',
+    // Mesa writes its shader cache into the home folder until after the
+    // process has gone, which races the removal of that folder.
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
   for (const [name, value] of Object.entries(extra)) {
     if (value === null) delete env[name];
