@@ -9,6 +9,8 @@ import { build } from 'vite';
 import { chromium } from 'playwright-core';
 import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
 import { editorBrowserTests } from './editor.mjs';
+import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
+import { compareWithReference } from './referenceImages.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -188,6 +190,19 @@ try {
     expectEqual([summary.created, summary.sameAfterSwitch, summary.evaluated], [GAUGE_VARIANT_COUNT * 2, GAUGE_VARIANT_COUNT * 2, 1000], 'counts');
     expectEqual(await page.evaluate(checkIconRasters), { icons: 27, bad: [] }, 'icon rasters');
   });
+
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => !!window.__tessaloomAutomation?.render);
+  for (const [name, sheet] of Object.entries(CONTACT_SHEETS)) {
+    await test(`the ${name} contact sheet matches its reference image`, async () => {
+      const drawn = await page.evaluate(drawContactSheet, sheet);
+      expectEqual(drawn.failures, [], 'failures');
+      const png = Buffer.from(drawn.png.slice(drawn.png.indexOf(',') + 1), 'base64');
+      const { written } = compareWithReference(name, png, drawn.cells);
+      if (written) console.log(`     wrote ${written}`);
+    });
+  }
+
   await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
