@@ -1,6 +1,7 @@
 #include "dispatch/command_table.h"
 
 #include "dispatch/library_commands.h"
+#include "dispatch/project_commands.h"
 #include "dispatch/raw_body.h"
 #include "dispatch/try.h"
 #include "export/export_commands.h"
@@ -44,8 +45,6 @@ CommandResult not_available(std::string_view what)
 }
 
 // Later subsystems: their arguments are read as the table says; the work is theirs.
-constexpr std::string_view projects = "projects folder is";
-constexpr std::string_view watch = "watch folder is";
 constexpr std::string_view sign_in = "sign-in listener is";
 
 Outcome parse_telemetry(AppState&, Call const& call)
@@ -109,34 +108,6 @@ CommandResult save_binary_file_command(AppState&, Call const& call)
     auto const* request = TL_TRY(raw_body(call, path_header));
     auto path = TL_TRY(required_header(*request, "path"));
     return null_or(save_binary_file(path, request->body));
-}
-
-CommandResult list_projects(AppState&, Call const& call)
-{
-    TL_TRY(call.args().string("dir"));
-    return not_available(projects);
-}
-
-CommandResult delete_project(AppState&, Call const& call)
-{
-    auto args = call.args();
-    TL_TRY(args.string("file"));
-    TL_TRY(args.optional_string("folder"));
-    return not_available(projects);
-}
-
-CommandResult move_projects(AppState&, Call const& call)
-{
-    auto args = call.args();
-    TL_TRY(args.string("from"));
-    TL_TRY(args.string("to"));
-    return not_available(projects);
-}
-
-CommandResult scan_watch_dir(AppState&, Call const& call)
-{
-    TL_TRY(call.args().string("dir"));
-    return not_available(watch);
 }
 
 // The page answers the window's close request itself; the value is only read.
@@ -290,10 +261,10 @@ constexpr std::array<CommandEntry, 38> table { {
     { "save_text_file", Task, plain<save_text_file_command>, Json, save_text_file_args },
     { "read_binary_file", Task, plain<read_binary_file_command>, Json, path_arg },
     { "save_binary_file", Task, plain<save_binary_file_command>, Raw, path_header_arg },
-    { "list_projects", Task, plain<list_projects>, Json, dir_arg },
-    { "delete_project", Task, plain<delete_project>, Json, delete_project_args },
-    { "move_projects", Task, plain<move_projects>, Json, move_projects_args },
-    { "scan_watch_dir", Task, plain<scan_watch_dir>, Json, dir_arg },
+    { "list_projects", Task, list_projects_command, Json, dir_arg },
+    { "delete_project", Task, delete_project_command, Json, delete_project_args },
+    { "move_projects", Task, move_projects_command, Json, move_projects_args },
+    { "scan_watch_dir", Task, scan_watch_dir_command, Json, dir_arg },
     { "set_quit_guard", Inline, plain<set_quit_guard>, Json, set_quit_guard_args },
     { "resolve_install_state", Inline, resolve_install_state_command, Json, no_args },
     { "resolve_install_bridge", Inline, resolve_install_bridge_command, Json, no_args },

@@ -14,14 +14,6 @@ namespace tl {
 
 namespace {
 
-// A NUL would cut the path short at the system call and name another file.
-constexpr char const* nul_in_path = "file name contained an unexpected NUL byte";
-
-bool has_nul(std::string const& path)
-{
-    return path.find('\0') != std::string::npos;
-}
-
 bool is_folder(std::string const& path)
 {
     struct stat info;

@@ -109,7 +109,7 @@ TEST(Dispatcher, reads_arguments_in_table_order_before_any_work)
             "No layers to send." },
         { "delete_project", { { "file", "/p/a.overlay.json" }, { "folder", 3 } },
             "invalid args `folder` for command `delete_project`: invalid type: integer `3`, expected a string" },
-        { "delete_project", { { "file", "/p/a.overlay.json" } }, "projects folder is not available yet" },
+        { "delete_project", { { "file", "/p/notes.txt" } }, "not a project file" },
         { "reverse_geocode", { { "lat", 1 }, { "lon", nullptr } },
             "invalid args `lon` for command `reverse_geocode`: invalid type: null, expected f64" },
         { "save_gauge", no_args, "invalid args `gauge` for command `save_gauge`: command save_gauge missing required key gauge" },
