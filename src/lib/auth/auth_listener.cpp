@@ -127,6 +127,9 @@ bool answer(AuthListener& listener, UniqueFd connection)
     return false;
 }
 
+// With nothing pending the pause waits on the socket rather than sleeping, so
+// a browser arriving during it is answered at once; a failed accept sleeps,
+// as the socket may stay readable.
 void run_listener(std::unique_ptr<AuthListener> listener)
 {
     auto deadline = Clock::now() + listener->timing.lifetime;
@@ -134,6 +137,11 @@ void run_listener(std::unique_ptr<AuthListener> listener)
         sockaddr_storage peer {};
         socklen_t peer_size = sizeof peer;
         UniqueFd connection(::accept4(listener->socket.get(), reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC));
+        if (!connection && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd waiting { listener->socket.get(), POLLIN, 0 };
+            ::poll(&waiting, 1, int(listener->timing.idle_pause.count()));
+            continue;
+        }
         if (!connection || (peer.ss_family != AF_INET && peer.ss_family != AF_INET6)) {
             std::this_thread::sleep_for(listener->timing.idle_pause);
             continue;
