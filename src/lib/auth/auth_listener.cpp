@@ -112,8 +112,12 @@ bool answer(AuthListener& listener, UniqueFd connection)
     switch (verdict.kind) {
     case Verdict::Kind::Matched:
         send_all(connection.get(), signed_in_answer());
-        if (listener.events)
-            (void)listener.events("auth-callback", nlohmann::json(std::move(verdict.query)));
+        if (listener.events) {
+            try {
+                (void)listener.events("auth-callback", nlohmann::json(std::move(verdict.query)));
+            } catch (...) {
+            }
+        }
         close_connection(std::move(connection));
         return true;
     case Verdict::Kind::BadState:
@@ -151,6 +155,15 @@ void run_listener(std::unique_ptr<AuthListener> listener)
     }
 }
 
+// Nothing inside the thread is reported; whatever fails ends the listener.
+void listener_thread(std::unique_ptr<AuthListener> listener)
+{
+    try {
+        run_listener(std::move(listener));
+    } catch (...) {
+    }
+}
+
 std::expected<UniqueFd, std::string> open_loopback_socket(uint16_t& port)
 {
     UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -184,7 +197,7 @@ std::expected<uint16_t, std::string> listen(EventSink events, std::string state,
     auto listener = std::make_unique<AuthListener>(
         AuthListener { std::move(events), std::move(state), std::move(*socket), generation, timing });
     try {
-        std::thread(run_listener, std::move(listener)).detach();
+        std::thread(listener_thread, std::move(listener)).detach();
     } catch (std::system_error const& error) {
         return std::unexpected(std::string("cannot start the sign-in listener: ") + error.what());
     }
