@@ -98,7 +98,8 @@ export class Session {
     }
     this.driver.kill('SIGTERM');
     await new Promise((r) => setTimeout(r, 200));
-    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true });
+    // The web process may still be writing its shader cache for a moment.
+    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 

@@ -118,7 +118,7 @@ export const secretTests = [
         assertNotInTheClear(home);
       } finally {
         keyring.stop();
-        rmSync(home, { recursive: true, force: true });
+        rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
       }
     },
   },
@@ -135,7 +135,7 @@ export const secretTests = [
         for (const path of [key, box]) check((statSync(path).mode & 0o777) === 0o600, `${path} is not 0600`);
         assertNotInTheClear(home);
       } finally {
-        rmSync(home, { recursive: true, force: true });
+        rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
       }
     },
   },
