@@ -1,7 +1,7 @@
 // Runs commands through the window's dispatcher, without the window.
 //
-//   tessaloom-invoke COMMAND [JSON-ARGS] [--header NAME=VALUE]... [--body FILE] [--out FILE]
-//   tessaloom-invoke --script FILE
+//   tessaloom-invoke COMMAND [JSON-ARGS] [--header NAME=VALUE]... [--body FILE] [--out FILE] [--linger SECONDS]
+//   tessaloom-invoke --script FILE [--linger SECONDS]
 //   tessaloom-invoke --describe-commands
 //
 // One command prints its JSON answer (a bytes answer goes to --out FILE, else
@@ -11,19 +11,26 @@
 // prints one line, {"ok": answer} or {"error": message}; a bytes answer is
 // written to "out" and shows as {"ok": {"bytes": length}}. --describe-commands
 // prints the command table as JSON: name, runs, body and the arguments read.
+// Events the commands send (such as "auth-callback") are printed as lines of
+// {"event", "payload"}; --linger keeps the process alive that many seconds
+// after the last command, so that events still to come are seen.
 
 #include "app/app_state.h"
 #include "dispatch/command_table.h"
 #include "dispatch/dispatcher.h"
 #include "files/file_commands.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -85,6 +92,29 @@ std::string json_line(nlohmann::json const& value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Answers and events come from different threads; one line at a time. Never
+// destroyed: a listener thread may still print while the process exits.
+std::mutex& output_lock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+void print(std::string const& text)
+{
+    std::lock_guard hold(output_lock());
+    std::cout << text;
+    std::cout.flush();
+}
+
+std::expected<void, std::string> print_event(std::string_view event, nlohmann::json const& payload)
+{
+    if (!tl::valid_event_name(event))
+        return std::unexpected("illegal event name: " + std::string(event));
+    print(json_line({ { "event", std::string(event) }, { "payload", payload } }) + "\n");
+    return {};
+}
+
 std::expected<Headers, std::string> read_headers(nlohmann::json const& value)
 {
     Headers headers;
@@ -142,33 +172,33 @@ int run_script(tl::AppState& app, std::string const& path)
             continue;
         auto invocation = script_invocation(line);
         if (!invocation) {
-            std::cout << json_line({ { "error", "script line " + std::to_string(number) + ": " + invocation.error() } }) << std::endl;
+            print(json_line({ { "error", "script line " + std::to_string(number) + ": " + invocation.error() } }) + "\n");
             continue;
         }
         auto result = run(app, *invocation);
         if (!result) {
-            std::cout << json_line({ { "error", result.error() } }) << std::endl;
+            print(json_line({ { "error", result.error() } }) + "\n");
             continue;
         }
         if (result->kind == tl::CommandAnswer::Kind::Json) {
-            std::cout << "{\"ok\":" << result->body << "}" << std::endl;
+            print("{\"ok\":" + result->body + "}\n");
             continue;
         }
         if (invocation->out_file) {
             if (auto written = write_file(*invocation->out_file, result->body); !written) {
-                std::cout << json_line({ { "error", written.error() } }) << std::endl;
+                print(json_line({ { "error", written.error() } }) + "\n");
                 continue;
             }
         }
-        std::cout << json_line({ { "ok", { { "bytes", result->body.size() } } } }) << std::endl;
+        print(json_line({ { "ok", { { "bytes", result->body.size() } } } }) + "\n");
     }
     return 0;
 }
 
 int usage()
 {
-    std::cerr << "usage: tessaloom-invoke COMMAND [JSON-ARGS] [--header NAME=VALUE]... [--body FILE] [--out FILE]\n"
-                 "       tessaloom-invoke --script FILE\n"
+    std::cerr << "usage: tessaloom-invoke COMMAND [JSON-ARGS] [--header NAME=VALUE]... [--body FILE] [--out FILE] [--linger SECONDS]\n"
+                 "       tessaloom-invoke --script FILE [--linger SECONDS]\n"
                  "       tessaloom-invoke --describe-commands\n";
     return 2;
 }
@@ -214,10 +244,7 @@ int run_one(tl::AppState& app, std::vector<std::string> const& arguments)
         }
         return 0;
     }
-    std::cout << result->body;
-    if (result->kind == tl::CommandAnswer::Kind::Json)
-        std::cout << '\n';
-    std::cout.flush();
+    print(result->kind == tl::CommandAnswer::Kind::Json ? result->body + "\n" : result->body);
     return 0;
 }
 
@@ -242,6 +269,20 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty() || arguments[0] == "--help")
         return usage();
+    std::chrono::milliseconds linger { 0 };
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] != "--linger")
+            continue;
+        if (i + 1 == arguments.size())
+            return usage();
+        char* end = nullptr;
+        double seconds = std::strtod(arguments[i + 1].c_str(), &end);
+        if (end == arguments[i + 1].c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 86400))
+            return usage();
+        linger = std::chrono::milliseconds(int64_t(seconds * 1000));
+        arguments.erase(arguments.begin() + ptrdiff_t(i), arguments.begin() + ptrdiff_t(i) + 2);
+        break;
+    }
     if (arguments[0] == "--describe-commands") {
         if (arguments.size() != 1)
             return usage();
@@ -249,6 +290,7 @@ int main(int argc, char** argv)
         return 0;
     }
     static tl::AppState app;
+    app.events = print_event;
     int status;
     if (arguments[0] == "--script") {
         if (arguments.size() != 2)
@@ -257,6 +299,7 @@ int main(int argc, char** argv)
     } else {
         status = run_one(app, arguments);
     }
+    std::this_thread::sleep_for(linger);
     shut_down(app);
     return status;
 }

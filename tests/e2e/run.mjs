@@ -3,6 +3,7 @@
 // Prints "e2e: N passed, M failed" and exits non-zero on any failure.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { get as httpGet } from 'node:http';
 import { join } from 'node:path';
 import { ROOT, startSession } from './driver.mjs';
 import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/gaugeCatalogueCheck.mjs';
@@ -408,6 +409,43 @@ const fake = await startFakeWeb((request) => {
   }
   if (url.pathname.startsWith('/9/')) return { status: 404, body: 'none' };
   return { body: realTile };
+});
+
+// A GET as the system browser sends it; resolves with status and body.
+function browserGet(url) {
+  return new Promise((resolve, reject) => {
+    httpGet(url, { agent: false }, (response) => {
+      let body = '';
+      response.setEncoding('utf8');
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, body }));
+    }).on('error', reject);
+  });
+}
+
+test('the browser sign-in callback reaches the page as auth-callback', async (s) => {
+  const state = 'e2eState_0123456789-abcdefghijk';
+  const listening = await s.run(`
+    const { invoke, listen } = window.__tessaloomAutomation;
+    window.__tlAuthSeen = [];
+    window.__tlAuthStop?.();
+    window.__tlAuthStop = listen('auth-callback', (event) => window.__tlAuthSeen.push(event));
+    return await invoke('auth_listen', { state: args[0] });
+  `, state);
+  check(Number.isInteger(listening.value) && listening.value > 0, `auth_listen: ${JSON.stringify(listening)}`);
+  const base = `http://127.0.0.1:${listening.value}`;
+  same(await browserGet(`${base}/favicon.ico`), { status: 404, body: '' }, 'favicon');
+  same(await browserGet(`${base}/callback?code=c&state=other`), { status: 400, body: '' }, 'other state');
+  const answer = await browserGet(`${base}/callback?code=one%2Btime&state=${state}`);
+  same(answer.status, 200, 'callback status');
+  check(answer.body.includes("<h2>You're signed in</h2>"), `callback page: ${answer.body}`);
+  const seen = await s.run(`
+    for (let i = 0; i < 100 && window.__tlAuthSeen.length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 200));
+    window.__tlAuthStop();
+    return window.__tlAuthSeen;
+  `);
+  same(seen.value, [{ event: 'auth-callback', payload: `code=one%2Btime&state=${state}` }], 'events in the page');
 });
 
 test('map tiles, place names and the key check through the fake; tiles then from the disk cache', async (s) => {

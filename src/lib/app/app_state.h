@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/event_sink.h"
 #include "export/video_state.h"
 
 namespace tl {
@@ -8,6 +9,9 @@ namespace tl {
 // process. Created by the run routine before any command can run.
 struct AppState {
     VideoState video;
+    // Set by whoever runs the commands (the window, the invoke tool) before
+    // the first command; empty, events are dropped.
+    EventSink events;
 };
 
 }

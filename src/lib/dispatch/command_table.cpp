@@ -1,5 +1,6 @@
 #include "dispatch/command_table.h"
 
+#include "auth/auth_listener.h"
 #include "dispatch/library_commands.h"
 #include "dispatch/project_commands.h"
 #include "dispatch/raw_body.h"
@@ -38,14 +39,6 @@ CommandResult null_or(std::expected<void, std::string> done)
         return std::unexpected(std::move(done).error());
     return CommandAnswer::null();
 }
-
-CommandResult not_available(std::string_view what)
-{
-    return std::unexpected(std::string(what) + " not available yet");
-}
-
-// Later subsystems: their arguments are read as the table says; the work is theirs.
-constexpr std::string_view sign_in = "sign-in listener is";
 
 Outcome parse_telemetry(AppState&, Call const& call)
 {
@@ -189,10 +182,11 @@ CommandResult video_time_span_command(AppState&, Call const& call)
     return CommandAnswer::json(span ? nlohmann::json::array({ span->first, span->second }) : nlohmann::json());
 }
 
-CommandResult auth_listen(AppState&, Call const& call)
+CommandResult auth_listen(AppState& app, Call const& call)
 {
-    TL_TRY(call.args().string("state"));
-    return not_available(sign_in);
+    auto state = TL_TRY(call.args().string("state"));
+    auto port = TL_TRY(auth::listen(app.events, std::move(state)));
+    return CommandAnswer::json(nlohmann::json(port));
 }
 
 template<CommandResult (*handler)(AppState&, Call const&)>

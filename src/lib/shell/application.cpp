@@ -74,6 +74,9 @@ Application::Application(config::AppContext context, ShellOptions options, Build
 {
     for (auto& module : core_modules())
         m_plugins.push_back(std::move(module));
+    // The application outlives every command and listener thread: the
+    // process ends in run() without destroying it.
+    m_state->events = [this](std::string_view event, nlohmann::json const& payload) { return emit(event, payload); };
 }
 
 Application::~Application()
@@ -248,17 +251,6 @@ void Application::call_plugin(std::string key, nlohmann::json args, Resolver res
 }
 
 namespace {
-
-bool valid_event_name(std::string_view name)
-{
-    if (name.empty())
-        return false;
-    for (unsigned char c : name) {
-        if (!g_ascii_isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_')
-            return false;
-    }
-    return true;
-}
 
 struct PageScript {
     Application* app;
