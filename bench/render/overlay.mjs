@@ -8,14 +8,14 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { createRequire } from 'node:module';
-import { ROOT, startSession } from '../../tests/e2e/driver.mjs';
+import { FIXTURES, ROOT, startSession } from '../../tests/e2e/driver.mjs';
 import { overlayBenchmark } from './overlayPage.mjs';
 
 const { chromium } = createRequire(join(ROOT, 'ui', 'package.json'))('playwright-core');
 
 const FRAMES = Number(process.env.FRAMES ?? 300);
 const LONG_RUN = Number(process.env.LONG_RUN ?? 10_000);
-const fixtures = process.env.TESSALOOM_FIXTURES ?? resolve(ROOT, '..', '..', 'shared', 'fixtures');
+const fixtures = FIXTURES;
 const fit = join(fixtures, 'fit', 'hammerhead-karoo2_sram-power_devfields.fit');
 const track = JSON.parse(execFileSync(join(ROOT, 'build/tessaloom-invoke'), ['parse_telemetry', JSON.stringify({ path: fit })],
   { maxBuffer: 64 << 20 }).toString());

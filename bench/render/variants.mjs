@@ -9,14 +9,14 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { createRequire } from 'node:module';
-import { ROOT, startSession } from '../../tests/e2e/driver.mjs';
+import { FIXTURES, ROOT, startSession } from '../../tests/e2e/driver.mjs';
 import { variantsBenchmark } from './variantsPage.mjs';
 
 const { chromium } = createRequire(join(ROOT, 'ui', 'package.json'))('playwright-core');
 
 const FRAMES = Number(process.env.FRAMES ?? 600);
 const SAMPLES = 20_000;
-const fixtures = process.env.TESSALOOM_FIXTURES ?? resolve(ROOT, '..', '..', 'shared', 'fixtures');
+const fixtures = FIXTURES;
 const fit = join(fixtures, 'fit', 'hammerhead-karoo2_sram-power_devfields.fit');
 const recorded = JSON.parse(execFileSync(join(ROOT, 'build/tessaloom-invoke'), ['parse_telemetry', JSON.stringify({ path: fit })],
   { maxBuffer: 64 << 20 }).toString());

@@ -12,10 +12,8 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from '../../ui/node_modules/playwright-core/index.mjs';
-import { ROOT, startSession } from './driver.mjs';
+import { FIXTURES, ROOT, startSession } from './driver.mjs';
 
-const FIXTURES = [process.env.TESSALOOM_FIXTURES, join(ROOT, '../shared/fixtures'), join(ROOT, '../../shared/fixtures')]
-  .find((dir) => dir && existsSync(dir));
 const INVOKE = join(ROOT, 'build/tessaloom-invoke');
 const work = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'tl-bench-editor-'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

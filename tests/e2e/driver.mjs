@@ -2,11 +2,15 @@
 // application (plain fetch, no framework).
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export const ROOT = resolve(import.meta.dirname, '../..');
+
+// The shared fixtures sit beside the checkout (or beside the worktrees' folder).
+export const FIXTURES = [process.env.TESSALOOM_FIXTURES, join(ROOT, '../shared/fixtures'), join(ROOT, '../../shared/fixtures')]
+  .find((dir) => dir && existsSync(dir)) ?? join(ROOT, '../shared/fixtures');
 export const APP_BINARY = process.env.TESSALOOM_BINARY ?? join(ROOT, 'build/src/tessaloom');
 
 function freePort() {

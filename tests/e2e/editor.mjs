@@ -4,11 +4,8 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ROOT } from './driver.mjs';
+import { FIXTURES, ROOT } from './driver.mjs';
 
-// The shared fixtures sit beside the checkout (or beside the worktrees' folder).
-const FIXTURES = [process.env.TESSALOOM_FIXTURES, join(ROOT, '../shared/fixtures'), join(ROOT, '../../shared/fixtures')]
-  .find((dir) => dir && existsSync(dir));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function ffmpeg(args) {

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { get as httpGet } from 'node:http';
 import { join } from 'node:path';
-import { ROOT, startSession } from './driver.mjs';
+import { FIXTURES, ROOT, startSession } from './driver.mjs';
 import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/gaugeCatalogueCheck.mjs';
 import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
 import { secretTests } from './secrets.mjs';
@@ -236,7 +236,7 @@ test('a blurred gauge is blurred on a detached canvas and looks the same on a sh
 });
 
 test('12 mini gauges from a FIT file at several times: values change, digits keep their cells, a clip fades', async (s) => {
-  const fit = join(ROOT, '..', '..', 'shared', 'fixtures', 'fit', 'hammerhead-karoo2_sram-power_devfields.fit');
+  const fit = join(FIXTURES, 'fit', 'hammerhead-karoo2_sram-power_devfields.fit');
   const answer = await s.run(`
     const { invoke, render, gauges } = window.__tessaloomAutomation;
     const track = await invoke('parse_telemetry', { path: args[0] });
