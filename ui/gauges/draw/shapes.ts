@@ -17,23 +17,23 @@ const finiteOr = (v: unknown, fallback: number) => (typeof v === 'number' && Num
 export function fillPaint(ctx: Ctx2D, fill: Fill | null | undefined, x: number, y: number, w: number, h: number): Paint {
   if (!fill || typeof fill !== 'object') return TRANSPARENT;
   if (fill.type !== 'gradient') return typeof fill.color === 'string' ? fill.color : TRANSPARENT;
-  const spec = fill.gradient;
-  if (!spec || !Array.isArray(spec.stops) || ![x, y, w, h].every(Number.isFinite)) return TRANSPARENT;
+  const def = fill.gradient;
+  if (!def || !Array.isArray(def.stops) || ![x, y, w, h].every(Number.isFinite)) return TRANSPARENT;
   const key = `${x}|${y}|${w}|${h}`;
   const known = gradients.get(fill);
   if (known && known.key === key) return known.paint;
   const cx = x + w / 2;
   const cy = y + h / 2;
   let gradient: CanvasGradient;
-  if (spec.kind === 'radial') {
+  if (def.kind === 'radial') {
     gradient = ctx.createRadialGradient(cx, cy, 0, cx, cy, Math.max(w, h) / 2);
   } else {
-    const a = (finiteOr(spec.angle, 0) * Math.PI) / 180;
+    const a = (finiteOr(def.angle, 0) * Math.PI) / 180;
     const dx = (Math.cos(a) * w) / 2;
     const dy = (Math.sin(a) * h) / 2;
     gradient = ctx.createLinearGradient(cx - dx, cy - dy, cx + dx, cy + dy);
   }
-  for (const stop of spec.stops) {
+  for (const stop of def.stops) {
     try {
       gradient.addColorStop(Math.min(1, Math.max(0, finiteOr(stop?.offset, 0))), stop.color);
     } catch {
