@@ -1,6 +1,7 @@
 #include "library/list_json_dir.h"
 
 #include "base/os_error.h"
+#include "export/unique_fd.h"
 #include "library/library_json.h"
 
 #include <cerrno>
@@ -29,31 +30,12 @@ bool has_json_extension(std::string_view name)
     return dot != std::string_view::npos && dot != 0 && name.substr(dot + 1) == "json";
 }
 
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(Fd const&) = delete;
-    Fd& operator=(Fd const&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Reads the whole file into `text` when it is a regular file within the cap.
 // Opening without blocking keeps a FIFO from holding the worker until a
 // writer comes.
 bool read_item_file(int folder_fd, char const* name, std::string& text)
 {
-    Fd fd(::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd(::openat(folder_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info;
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
         || size_t(info.st_size) > max_library_file_bytes)

@@ -1,6 +1,7 @@
 #include "projects/move_file.h"
 
 #include "base/os_error.h"
+#include "export/unique_fd.h"
 
 #include <cerrno>
 
@@ -13,25 +14,6 @@
 namespace tl {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(Fd const&) = delete;
-    Fd& operator=(Fd const&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::expected<void, std::string> copy_content(int from, int to, off_t size)
 {
@@ -75,7 +57,7 @@ std::expected<void, std::string> copy_content(int from, int to, off_t size)
 // Content, mode and times, flushed to disk before the source may go.
 std::expected<void, std::string> copy_file(std::string const& source, std::string const& destination)
 {
-    Fd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (from.get() < 0)
         return std::unexpected(last_os_error_text());
     struct stat info;
@@ -84,7 +66,7 @@ std::expected<void, std::string> copy_file(std::string const& source, std::strin
     if (!S_ISREG(info.st_mode))
         return std::unexpected("the source path is neither a regular file nor a symlink to a regular file");
     // O_EXCL with O_NOFOLLOW: nothing already there, not even a link, is written through.
-    Fd to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (to.get() < 0)
         return std::unexpected(last_os_error_text());
     auto copied = copy_content(from.get(), to.get(), info.st_size);
