@@ -1,8 +1,8 @@
 #include "maps/reverse_geocode.h"
 
+#include "base/utf8.h"
 #include "files/app_folders.h"
 #include "maps/map_files.h"
-#include "model/utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,45 +19,6 @@ bool is_json_text(std::string const& text)
     return nlohmann::json::accept(text);
 }
 
-bool in_range(unsigned char c, unsigned lo, unsigned hi)
-{
-    return c >= lo && c <= hi;
-}
-
-// How many bytes from `i` form the longest start of a well-formed sequence
-// (at least 1): they become one replacement character together.
-size_t maximal_invalid_prefix(std::string_view bytes, size_t i)
-{
-    auto b0 = static_cast<unsigned char>(bytes[i]);
-    unsigned second_lo = 0x80, second_hi = 0xBF;
-    size_t length = 0;
-    if (in_range(b0, 0xC2, 0xDF))
-        length = 2;
-    else if (in_range(b0, 0xE0, 0xEF))
-        length = 3;
-    else if (in_range(b0, 0xF0, 0xF4))
-        length = 4;
-    else
-        return 1;
-    if (b0 == 0xE0)
-        second_lo = 0xA0;
-    else if (b0 == 0xED)
-        second_hi = 0x9F;
-    else if (b0 == 0xF0)
-        second_lo = 0x90;
-    else if (b0 == 0xF4)
-        second_hi = 0x8F;
-    size_t taken = 1;
-    while (taken < length && i + taken < bytes.size()) {
-        auto c = static_cast<unsigned char>(bytes[i + taken]);
-        bool fits = taken == 1 ? in_range(c, second_lo, second_hi) : in_range(c, 0x80, 0xBF);
-        if (!fits)
-            break;
-        ++taken;
-    }
-    return taken;
-}
-
 }
 
 std::string geocode_cache_key(double lat, double lon)
@@ -67,25 +28,9 @@ std::string geocode_cache_key(double lat, double lon)
     return text;
 }
 
-
 std::string repair_utf8(std::string_view bytes)
 {
-    if (is_valid_utf8(bytes))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() + 16);
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t length = utf8_sequence_length(bytes, i);
-        if (length) {
-            out.append(bytes.substr(i, length));
-            i += length;
-            continue;
-        }
-        out += "\xEF\xBF\xBD";
-        i += maximal_invalid_prefix(bytes, i);
-    }
-    return out;
+    return utf8_lossy(bytes, Utf8Replacement::PerInvalidRun);
 }
 
 std::string geocode_url(ServiceHosts const& hosts, double lat, double lon)
