@@ -10,6 +10,8 @@ export interface PixelPlatform {
   // Settles with a decoded image, or rejects when it cannot be loaded.
   loadImage(url: string): Promise<PixelImage>;
   loadSvg(svg: string): Promise<PixelImage>;
+  // Paths kept and re-stroked across frames; the page's own Path2D when absent.
+  createPath?(): Path2D;
 }
 
 function loadElement(src: string, crossOrigin: boolean): Promise<HTMLImageElement> {
@@ -57,6 +59,10 @@ export function setPixelPlatform(next: PixelPlatform): PixelPlatform {
 
 export function createCanvas(width: number, height: number): PixelCanvas {
   return platform.createCanvas(width, height);
+}
+
+export function createPath(): Path2D {
+  return platform.createPath ? platform.createPath() : new Path2D();
 }
 
 // Never throws: a platform that fails at once gives a rejected promise.

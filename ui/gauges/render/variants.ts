@@ -1,5 +1,4 @@
-// One renderer per variant. Variants whose renderers are not built yet draw
-// nothing; an unknown variant draws nothing.
+// One renderer per variant; an unknown variant draws nothing.
 import type { Gauge } from '../../app/store/projectModel';
 import type { Ctx2D } from '../draw/context';
 import {
@@ -9,7 +8,15 @@ import {
   drawCircular, drawGlowingDial, drawNeedleDial, drawPowerRing, drawSportDial, drawTilt,
 } from '../renderers/dials';
 import { drawCustom } from '../renderers/custom';
+import { drawClimbProfile } from '../renderers/graphs/climbProfile';
+import { drawScope } from '../renderers/graphs/scope';
+import { drawTrace } from '../renderers/graphs/trace';
+import { drawVsDistance, drawVsTime } from '../renderers/graphs/vsTime';
 import { drawLapDelta, drawLapList, drawLapTimer } from '../renderers/laps';
+import { drawPath, drawPathCompass } from '../renderers/maps/path';
+import { drawPath3d } from '../renderers/maps/path3d';
+import { drawPlace } from '../renderers/maps/place';
+import { drawPathRadar } from '../renderers/maps/radar';
 import { drawMini } from '../renderers/mini';
 import { drawCompass, drawFrictionCircle, drawGForcePlot, drawHeading, drawHorizon, drawTape } from '../renderers/motion';
 import { drawImage, drawText } from '../renderers/textImage';
@@ -17,8 +24,6 @@ import { drawZoneArc, drawZoneBar, drawZoneDashboard, drawZonePills, drawZoneRea
 import type { RenderEnv } from './renderEnv';
 
 export type Renderer = (ctx: Ctx2D, gauge: Gauge, env: RenderEnv) => void;
-
-const notYet: Renderer = () => undefined;
 
 export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   mini: drawMini,
@@ -35,16 +40,16 @@ export const VARIANT_RENDERERS: Readonly<Record<string, Renderer>> = {
   sportDial: drawSportDial,
   powerRing: drawPowerRing,
   tilt: drawTilt,
-  vsTime: notYet,
-  vsDistance: notYet,
-  scope: notYet,
-  trace: notYet,
-  climbProfile: notYet,
-  path: notYet,
-  pathCompass: notYet,
-  pathRadar: notYet,
-  path3d: notYet,
-  place: notYet,
+  vsTime: drawVsTime,
+  vsDistance: drawVsDistance,
+  scope: drawScope,
+  trace: drawTrace,
+  climbProfile: drawClimbProfile,
+  path: drawPath,
+  pathCompass: drawPathCompass,
+  pathRadar: drawPathRadar,
+  path3d: drawPath3d,
+  place: drawPlace,
   compass: drawCompass,
   heading: drawHeading,
   tape: drawTape,
