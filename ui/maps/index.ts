@@ -11,3 +11,5 @@ export {
   retryFailedTiles, setMapCartoKey, tileGeneration,
 } from './tileLoader';
 export { browserTileUrl } from './tileUrls';
+export { setTileImageSource } from './tileImage';
+export type { TileImageSource } from './tileImage';

@@ -1,4 +1,5 @@
 // Dark and light looks made from OpenStreetMap's standard tiles.
+import { createCanvas } from '../gauges/pixels/pixelPlatform';
 import { TILE_SIZE } from './basemaps';
 
 export type RecolorMode = 'dark' | 'light';
@@ -32,13 +33,7 @@ export function recolorPixels(data: Uint8ClampedArray | Uint8Array, mode: Recolo
 type Canvas2D = HTMLCanvasElement | OffscreenCanvas;
 
 export function createTileCanvas(): Canvas2D {
-  if (typeof document !== 'undefined') {
-    const canvas = document.createElement('canvas');
-    canvas.width = TILE_SIZE;
-    canvas.height = TILE_SIZE;
-    return canvas;
-  }
-  return new OffscreenCanvas(TILE_SIZE, TILE_SIZE);
+  return createCanvas(TILE_SIZE, TILE_SIZE);
 }
 
 export function recolorTile(image: CanvasImageSource, mode: RecolorMode, canvas: Canvas2D = createTileCanvas()): Canvas2D {

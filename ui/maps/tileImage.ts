@@ -7,6 +7,22 @@ import { browserTileUrl, sniffTileMime } from './tileUrls';
 
 export const TILE_LOAD_TIMEOUT_MS = 15_000;
 
+export type TileImageSource = (provider: string, z: number, x: number, y: number) => Promise<CanvasImageSource>;
+
+let injected: TileImageSource | null = null;
+
+// Tests, the render tool and benchmarks hand the loader tiles of their own
+// (a folder of z/x/y.png files, generated images); null restores the network.
+export function setTileImageSource(source: TileImageSource | null): TileImageSource | null {
+  const previous = injected;
+  injected = source;
+  return previous;
+}
+
+export function tileImageSource(): TileImageSource | null {
+  return injected;
+}
+
 export function loadImageElement(src: string, crossOrigin: string | null): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const img = new Image();
@@ -35,6 +51,7 @@ export function loadImageElement(src: string, crossOrigin: string | null): Promi
 }
 
 export async function loadTileImage(provider: string, z: number, x: number, y: number): Promise<CanvasImageSource> {
+  if (injected) return injected(provider, z, x, y);
   if (!isDesktop()) return loadImageElement(browserTileUrl(provider, z, x, y, cartoKeyFor(provider)), 'anonymous');
   const bytes = new Uint8Array(await fetchMapTile(provider, z, x, y, cartoKeyFor(provider)));
   const url = URL.createObjectURL(new Blob([bytes], { type: sniffTileMime(bytes) }));

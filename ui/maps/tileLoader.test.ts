@@ -7,6 +7,7 @@ let answer: (provider: string, z: number, x: number, y: number) => Promise<Canva
 vi.mock('../app/platform', () => ({ isDesktop: () => true, isWeb: false }));
 vi.mock('./tileImage', () => ({
   TILE_LOAD_TIMEOUT_MS: 15_000,
+  tileImageSource: () => null,
   loadTileImage: (provider: string, z: number, x: number, y: number) => {
     loads.push(`${provider}/${z}/${x}/${y}`);
     return answer(provider, z, x, y);

@@ -6,7 +6,7 @@ import { isDesktop } from '../app/platform';
 import { cartoKeyFor, replaceMapCartoKey } from './cartoKey';
 import { tileSource } from './coverage';
 import { blankTile, recolorTile } from './recolor';
-import { loadTileImage } from './tileImage';
+import { loadTileImage, tileImageSource } from './tileImage';
 import { browserTileUrl, isNotFoundError } from './tileUrls';
 
 export const PRELOAD_IMAGE_LIMIT = 512;
@@ -189,6 +189,11 @@ export async function loadTile(provider: string, z: number, x: number, y: number
 }
 
 async function fetchTileBytes(source: string, z: number, x: number, y: number): Promise<void> {
+  const injected = tileImageSource();
+  if (injected) {
+    await injected(source, z, x, y);
+    return;
+  }
   if (isDesktop()) {
     await fetchMapTile(source, z, x, y, cartoKeyFor(source));
     return;

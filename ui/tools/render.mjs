@@ -3,8 +3,9 @@
 // prints it) and prints one JSON line per drawn text and per failure.
 //   npm --prefix ui run render -- --track T.json --kind KIND [--variant V]
 //     [--patch JSON] [--t SECONDS] [--frame WxH] [--units metric|imperial]
-//     [--editing] --out F.png
-import { readFileSync, writeFileSync } from 'node:fs';
+//     [--editing] [--tiles DIR] --out F.png
+// --tiles DIR hands the tile loader the z/x/y.png files under DIR, for maps offline.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createServer } from 'vite';
@@ -30,7 +31,7 @@ function parseArgs(argv) {
     if (value === undefined) fail(`${arg} needs a value`);
     opts[arg.slice(2)] = value;
   }
-  const known = new Set(['track', 'kind', 'variant', 'patch', 't', 'frame', 'units', 'out', 'editing']);
+  const known = new Set(['track', 'kind', 'variant', 'patch', 't', 'frame', 'units', 'out', 'editing', 'tiles']);
   for (const key of Object.keys(opts)) if (!known.has(key)) fail(`unknown option --${key}`);
   if (!opts.kind) fail('--kind is required');
   if (!opts.out) fail('--out is required');
@@ -44,6 +45,7 @@ function parseArgs(argv) {
     opts.t = Number(opts.t);
     if (!Number.isFinite(opts.t)) fail('--t must be a number of seconds');
   }
+  if (opts.tiles !== undefined && !existsSync(resolve(cwd, opts.tiles))) fail('--tiles must name a folder of z/x/y.png tiles');
   if (opts.patch !== undefined) {
     try {
       opts.patch = JSON.parse(opts.patch);
@@ -77,7 +79,7 @@ try {
   const { renderGauge } = await server.ssrLoadModule('/tools/renderGauge.ts');
   const result = await renderGauge({
     track, kind: opts.kind, variant: opts.variant, patch: opts.patch, t: opts.t, W: opts.W, H: opts.H,
-    units: opts.units, editing: opts.editing,
+    units: opts.units, editing: opts.editing, tiles: opts.tiles ? resolve(cwd, opts.tiles) : undefined,
   });
   writeFileSync(resolve(cwd, opts.out), result.png);
   const round = (n) => Math.round(n * 100) / 100;

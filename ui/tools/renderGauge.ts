@@ -1,6 +1,7 @@
 // One gauge drawn from a Track to a PNG in Node, with the texts the toolkit
 // drew and the failures it reported.
-import { createCanvas } from '@napi-rs/canvas';
+import { join } from 'node:path';
+import { createCanvas, loadImage } from '@napi-rs/canvas';
 import type { Gauge } from '../app/store/projectModel';
 import type { Ctx2D } from '../gauges/draw/context';
 import { type DrawnText, setTextRecorder } from '../gauges/draw/text';
@@ -10,6 +11,8 @@ import { nodePixelPlatform } from '../gauges/pixels/nodePixels';
 import { registerAppFonts } from '../gauges/pixels/nodeFonts';
 import { setPixelPlatform } from '../gauges/pixels/pixelPlatform';
 import { drawOverlay } from '../gauges/render/overlay';
+import { setTileImageSource } from '../maps/tileImage';
+import { renderUntilTilesLoaded } from '../maps/tileLoader';
 import { makeRenderEnv } from '../gauges/render/renderEnv';
 import type { Track } from '../telemetry/track';
 
@@ -23,6 +26,8 @@ export interface RenderRequest {
   H: number;
   units: 'metric' | 'imperial';
   editing?: boolean;
+  // A folder of z/x/y.png basemap tiles; without it every tile fails at once.
+  tiles?: string;
 }
 
 export interface RenderResult {
@@ -69,9 +74,14 @@ export async function renderGauge(req: RenderRequest): Promise<RenderResult> {
   const warn = console.warn;
   console.error = (...args: unknown[]) => void failures.push(describe(args));
   console.warn = (...args: unknown[]) => void failures.push(describe(args));
+  const tiles = req.tiles;
+  const previousTiles = setTileImageSource(async (_provider, z, x, y) => {
+    if (!tiles) throw new Error('no tiles offline');
+    return (await loadImage(join(tiles, String(z), String(x), `${y}.png`))) as unknown as CanvasImageSource;
+  });
   try {
-    // The first pass starts the image loads; the frame is drawn once they settle.
-    drawOverlay(ctx, [gauge], env);
+    // The first pass starts the image and tile loads; the frame is drawn once they settle.
+    await renderUntilTilesLoaded(() => drawOverlay(ctx, [gauge], env));
     await waitForImages();
     failures.length = 0;
     const texts: DrawnText[] = [];
@@ -83,6 +93,7 @@ export async function renderGauge(req: RenderRequest): Promise<RenderResult> {
     }
     return { png: canvas.toBuffer('image/png'), texts, failures, gauge };
   } finally {
+    setTileImageSource(previousTiles);
     console.error = error;
     console.warn = warn;
   }

@@ -3,10 +3,15 @@ import type { Gauge } from '../../app/store/projectModel';
 import { createGauge } from '../model/gaugeFactory';
 import { drawVariant } from '../render/variants';
 import { frame, useNodeCanvas } from '../render/testing';
+import { setTileImageSource } from '../../maps/tileImage';
 import type { Track } from '../../telemetry/track';
 import { CUSTOM_DEFINITION, emptyTrack, envWith, fullTrack, gaugeAt, inkBounds, nanTrack, sparseTrack } from './testGauges';
 
-beforeAll(useNodeCanvas);
+beforeAll(() => {
+  useNodeCanvas();
+  // Map gauges draw offline: every tile fails at once.
+  setTileImageSource(() => Promise.reject(new Error('offline')));
+});
 
 // px stays 1 on a smaller frame, so sizes below are reference pixels.
 const W = 640;
@@ -23,6 +28,9 @@ const VARIANTS: Array<[string, string]> = [
   ['zonePills', 'heartRateZones'], ['zoneBar', 'heartRateZones'], ['zoneArc', 'heartRateZones'],
   ['zoneDashboard', 'powerZones'], ['zoneReadout', 'heartRateZones'], ['lapTimer', 'lapTimer'], ['lapDelta', 'lapDelta'],
   ['lapList', 'lapList'], ['text', 'staticTitle'], ['image', 'staticImage'], ['custom', 'custom'],
+  ['vsTime', 'heartRate'], ['vsDistance', 'speedometer'], ['scope', 'gforce'], ['trace', 'speedometer'],
+  ['climbProfile', 'altitude'], ['path', 'gpsPath'], ['pathCompass', 'gpsPathCompass'], ['pathRadar', 'gpsPath'],
+  ['path3d', 'gps3d'], ['place', 'street'],
 ];
 
 // Sizes in reference pixels; null is the kind's default size.
@@ -48,8 +56,9 @@ function placed(variant: string, kind: string, size: { w: number; h: number } | 
 // custom operations may draw up to half a gauge outside it.
 const MARGIN = 24;
 // Values that keep a minimum size wider than a 20-pixel gauge (the mini
-// value stops shrinking at 6 reference pixels, the dashboard's at its label size).
-const SPILLS_SIDEWAYS = new Set(['mini 20 × 200', 'zoneDashboard 20 × 200']);
+// value stops shrinking at 6 reference pixels, the dashboard's at its label
+// size, a place name at 70 % of its size).
+const SPILLS_SIDEWAYS = new Set(['mini 20 × 200', 'zoneDashboard 20 × 200', 'place 20 × 200']);
 
 describe('every variant at every size with any data', () => {
   const cases = VARIANTS.flatMap(([variant, kind]) => SIZES.flatMap(([size, box]) => DATA.map(([data, track, t]) => [variant, kind, size, data, box, track, t] as const)));

@@ -67,13 +67,14 @@ export function drawAttribution(ctx: Ctx2D, gauge: Gauge, rect: Rect, text: stri
   }
   const inset = mapCornerRadius(gauge, rect) * (1 - 1 / Math.SQRT2) + 3 * scale;
   const room = Math.max(1, rect.w - 2 * inset - 2 * pad);
-  const s = Math.max(scale, fitTextSize(ctx, text, ATTRIBUTION_FONT, size, room));
-  const w = textWidth(ctx, text, ATTRIBUTION_FONT, s) + 2 * pad;
+  const full = textWidth(ctx, text, ATTRIBUTION_FONT, size);
+  const s = Math.max(scale, full > room ? (size * room) / full : size);
+  const w = textWidth(ctx, text, ATTRIBUTION_FONT, s) + 2 * 0.45 * s;
   const ph = s + 4 * scale;
   const right = rect.x + rect.w - inset;
   const bottom = rect.y + rect.h - inset;
   pill(ctx, right - w, bottom - ph, w, ph, 'rgba(0,0,0,0.45)');
-  drawStyledText(ctx, text, right - pad, bottom - ph / 2, ATTRIBUTION_FONT, s, { align: 'right', baseline: 'middle' });
+  drawStyledText(ctx, text, right - 0.45 * s, bottom - ph / 2, ATTRIBUTION_FONT, s, { align: 'right', baseline: 'middle' });
 }
 
 export function drawMapTitle(ctx: Ctx2D, gauge: Gauge, rect: Rect, reserveRight: number, scale: number): void {

@@ -1,6 +1,6 @@
 // Route colours, the colouring series, line width and the map's shape.
 import type { Gauge } from '../../../app/store/projectModel';
-import { withAlpha } from '../../draw/colors';
+import { parseColor } from '../../draw/colors';
 import type { Ctx2D, Rect } from '../../draw/context';
 import { roundRectPath } from '../../draw/shapes';
 import { channelStats } from '../../../telemetry/stats';
@@ -60,10 +60,12 @@ export function colorSeriesKey(gauge: Gauge): string {
   return field !== 'none' ? field : gauge.style?.path?.fill?.type === 'gradient' ? 'progress' : 'none';
 }
 
+// The track colour's own alpha is replaced: the usual faint track fill would
+// leave the untravelled route invisible under its casing.
 export function routeTrackColor(gauge: Gauge): string {
   const track = gauge.style?.bar?.track;
-  const solid = track?.type === 'solid' && typeof track.color === 'string' ? track.color : '#ffffff';
-  return withAlpha(solid, 0.35);
+  const c = parseColor(track?.type === 'solid' && typeof track.color === 'string' ? track.color : '#ffffff') ?? [255, 255, 255, 1];
+  return `rgba(${c[0]}, ${c[1]}, ${c[2]}, 0.35)`;
 }
 
 export function markerColor(gauge: Gauge): string {
