@@ -39,6 +39,21 @@ export const CONTACT_SHEETS = {
       ['staticTitle', 'text', { text: 'SUMMIT PUSH' }], ['staticImage', 'image'], ['custom', 'custom'],
     ],
   },
+  graphs: {
+    columns: 2,
+    gauges: [
+      ['heartRate', 'vsTime'], ['speedometer', 'vsDistance'], ['gforce', 'scope'], ['speedometer', 'trace'],
+      ['altitude', 'climbProfile'],
+    ],
+  },
+  // Without basemaps: the sheet must not depend on a tile server.
+  maps: {
+    columns: 3,
+    gauges: [
+      ['gpsPath', 'path', { value: { mapStyle: 'none' } }], ['gpsPathCompass', 'pathCompass', { value: { mapStyle: 'none' }, style: { mapShape: 'circle' } }],
+      ['gpsPath', 'pathRadar'], ['gps3d', 'path3d', { value: { mapStyle: 'none' } }], ['street', 'place'],
+    ],
+  },
 };
 
 // Runs in the page: returns the sheet as a PNG data URL, where each gauge

@@ -10,6 +10,8 @@ import { chromium } from 'playwright-core';
 import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
 import { editorBrowserTests } from './editor.mjs';
 import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
+import { drawPathOverTiles } from './tilePathPage.mjs';
+import { PNG } from 'pngjs';
 import { compareWithReference } from './referenceImages.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -44,6 +46,16 @@ const server = createServer((req, res) => {
   if (path === '/telemetry/worker.js' && workerScript) {
     res.writeHead(200, { 'Content-Type': 'text/javascript' });
     res.end(workerScript);
+    return;
+  }
+  const tile = /^\/tiles\/(\d+)\/(\d+)\/(\d+)\.png$/.exec(path);
+  if (tile) {
+    // One flat colour per tile that encodes its column, row and zoom.
+    const [z, x, y] = tile.slice(1).map(Number);
+    const png = new PNG({ width: 256, height: 256 });
+    for (let i = 0; i < png.data.length; i += 4) png.data.set([(x * 29) % 256, (y * 53) % 256, (z * 10) % 256, 255], i);
+    res.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+    res.end(PNG.sync.write(png));
     return;
   }
   if (path === '/fixtures/karma.mp4') {
@@ -202,6 +214,23 @@ try {
       if (written) console.log(`     wrote ${written}`);
     });
   }
+
+  await test('a path gauge draws each loopback tile inside the rectangle its layout gives', async () => {
+    const tiled = await context.newPage();
+    try {
+      await tiled.addInitScript((hosts) => {
+        window.__TESSALOOM_SERVICES__ = hosts;
+      }, { osmTiles: `${origin}/tiles` });
+      await tiled.goto(`${origin}/`);
+      await tiled.waitForFunction(() => !!window.__tessaloomAutomation?.render);
+      const drawn = await tiled.evaluate(drawPathOverTiles);
+      expectEqual(drawn.left, 0, 'tiles still loading');
+      if (drawn.tiles.length < 2) throw new Error(`only ${drawn.tiles.length} tiles in the layout`);
+      expectEqual(drawn.tiles.filter((t) => t.hits < 4), [], 'tiles whose colour is not in their rectangle');
+    } finally {
+      await tiled.close();
+    }
+  });
 
   await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
 } catch (error) {

@@ -21,3 +21,5 @@ export * from '../renderers/mini';
 export * from '../renderers/splitTitle';
 export { positionAt, headingAt, routeBounds, routePoints } from '../renderers/maps/routeGeo';
 export type { RoutePoints, RoutePosition } from '../renderers/maps/routeGeo';
+export { drawRoutePolyline } from '../renderers/maps/routePolyline';
+export { renderUntilTilesLoaded, setTileImageSource, tileLayout } from '../../maps';
