@@ -28,9 +28,21 @@ export function routeColors(gauge: Gauge): RouteColors {
   return { ramp, solid, useRamp: field !== 'none' || fill?.type === 'gradient' };
 }
 
+const colorSeries = new WeakMap<Track, Map<string, Float64Array | null>>();
+
 // Per sample, where it sits on the ramp (NaN where unknown); null when the
-// route is drawn in one colour.
+// route is drawn in one colour. Kept per track: every frame asks for it.
 export function routeColorSeries(gauge: Gauge, track: Track): Float64Array | null {
+  const key = colorSeriesKey(gauge);
+  let perTrack = colorSeries.get(track);
+  if (!perTrack) colorSeries.set(track, (perTrack = new Map()));
+  if (perTrack.has(key)) return perTrack.get(key)!;
+  const series = buildColorSeries(gauge, track);
+  perTrack.set(key, series);
+  return series;
+}
+
+function buildColorSeries(gauge: Gauge, track: Track): Float64Array | null {
   const field = gauge.value?.gradientField ?? 'none';
   const n = track.samples.length;
   if (field === 'speed' || field === 'ele') {
