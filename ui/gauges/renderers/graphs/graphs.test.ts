@@ -92,8 +92,14 @@ describe('vsTime and vsDistance', () => {
     expect(byDistance.length).toBeCloseTo(8 * 110, 6);
   });
 
+  // The native reader runs once, outside the test's own time.
+  let aim: Track;
+  beforeAll(() => {
+    aim = aimTrack();
+  }, 120_000);
+
   it('keep moving right on the AiM log, whose recorded distance restarts every lap', () => {
-    const track = aimTrack();
+    const track = aim;
     const recorded = track.samples.map((s) => s.distance ?? NaN).filter(Number.isFinite);
     expect(recorded.some((d, i) => i > 0 && d < recorded[i - 1] - 100)).toBe(true);
     const axis = [...distanceAxis(track)].filter(Number.isFinite);
