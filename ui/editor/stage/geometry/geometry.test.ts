@@ -38,7 +38,8 @@ describe('move snapping', () => {
     [0.405, [], 0.4, 0.5],
     [0.795, [], 0.8, 1],
     [0.305, [{ x: 0.3, y: 0, w: 0.1, h: 0.1 }], 0.3, 0.3],
-    [0.395, [{ x: 0.3, y: 0, w: 0.1, h: 0.1 }], 0.4, 0.4],
+    [0.205, [{ x: 0.3, y: 0, w: 0.1, h: 0.1 }], 0.2, 0.4],
+    [0.395, [{ x: 0.3, y: 0, w: 0.1, h: 0.1 }], 0.4, 0.5],
   ])('x %f snaps with others %j', (x, others, want, line) => {
     const c = snapToCandidates(x, moveCandidates('x', none, 0.2, { ...ctx, others }));
     expect(c?.pos).toBeCloseTo(want);
