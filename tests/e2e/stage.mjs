@@ -41,6 +41,11 @@ async function outline(s) {
 }
 
 async function setup(s) {
+  // The first synthesised press after the window appears may only focus the
+  // web view, so one lands on the empty stage first.
+  for (let i = 0; i < 100 && !(await s.execute(`return !!document.querySelector('.stage');`)); i++) await sleep(100);
+  const corner = await s.execute(`const r = document.querySelector('.stage').getBoundingClientRect(); return { x: r.left + 6, y: r.top + 6 };`);
+  await pointer(s, [move(corner.x, corner.y), down, pause(), up]);
   await s.execute(`const { store, gauges } = window.__tessaloomAutomation;
     const st = store.getState();
     st.resetProject();
@@ -54,7 +59,9 @@ async function setup(s) {
     st.select('ga');
     document.activeElement && document.activeElement.blur();
     return true;`);
-  await sleep(400);
+  // The render loop measures the selection on its next frames.
+  for (let i = 0; i < 100 && !(await s.execute(`return !!document.querySelector('.stage-outline');`)); i++) await sleep(100);
+  await sleep(300);
 }
 
 const at = (r, fx, fy) => ({ x: r.left + fx * r.width, y: r.top + fy * r.height });
@@ -86,7 +93,8 @@ export function stageTests(test, { check, same, shotDir }) {
       `Alt-drag should land at press + delta: ${JSON.stringify({ before, after, dx: dx / r.width, dy: dy / r.height })}`);
 
     const here = centre(await outline(s));
-    await drag(s, at(r, here.x, here.y), { x: r.left + r.width + 600, y: at(r, here.x, here.y).y });
+    const right = await s.execute('return window.innerWidth - 3;');
+    await drag(s, at(r, here.x, here.y), { x: right, y: at(r, here.x, here.y).y });
     await sleep(300);
     const edge = await state(s, `st.gauges.find((g) => g.id === 'ga').layout`);
     check(Math.abs(edge.x + edge.w / 2 - 1) < 1e-9, `centre should stop at the right edge: ${JSON.stringify(edge)}`);
