@@ -44,7 +44,7 @@ async function setup(s) {
   // The first synthesised press after the window appears may only focus the
   // web view, so one lands on the empty stage first.
   for (let i = 0; i < 100 && !(await s.execute(`return !!document.querySelector('.stage');`)); i++) await sleep(100);
-  const corner = await s.execute(`const r = document.querySelector('.stage').getBoundingClientRect(); return { x: r.left + 6, y: r.top + 6 };`);
+  const corner = await s.execute(`const r = document.querySelector('.stage-frame').getBoundingClientRect(); return { x: r.left + 3, y: r.top + 3 };`);
   await pointer(s, [move(corner.x, corner.y), down, pause(), up]);
   await s.execute(`const { store, gauges } = window.__tessaloomAutomation;
     const st = store.getState();
