@@ -8,6 +8,7 @@ import { SettingsDialog } from '../settings/SettingsDialog';
 import { DataPanel } from '../../editor/data/DataPanel';
 import { ProjectSettingsPanel } from '../../editor/project/ProjectSettingsPanel';
 import { EditorCanvas } from '../../editor/stage/EditorCanvas';
+import { InspectorPanel } from '../../editor/inspector/InspectorPanel';
 import { Transport } from '../../editor/transport/Transport';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
@@ -108,7 +109,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
                   <button type="button" className="tl-btn" aria-label="Back to preview" onClick={() => setOverlay(null)}>Preview</button>
                 </div>
               ) : null}
-              <NotAvailable what="The gauge inspector" />
+              <InspectorPanel />
             </aside>
           ) : null}
         </div>

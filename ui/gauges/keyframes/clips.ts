@@ -45,3 +45,8 @@ export function clipValuesAt(clip: Clip, localT: number): ClipValues {
   }
   return { scalars, colors };
 }
+
+// A gauge whose timeline is on but has no clip at this time is not on screen.
+export function hiddenByTimeline(gauge: { timeline?: Timeline | null }, t: number, rangeEnd?: number | null): boolean {
+  return !!gauge.timeline?.enabled && activeClipAt(gauge.timeline, t, rangeEnd) === null;
+}
