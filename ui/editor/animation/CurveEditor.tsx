@@ -49,7 +49,8 @@ function useMeasuredWidth(ref: React.RefObject<HTMLDivElement | null>): number {
 }
 
 export function CurveEditor({ clipId, channelKey, height = 96, wide }: Props) {
-  const found = useAppStore((s) => findClip(s.gauges, clipId));
+  const gauges = useAppStore((s) => s.gauges);
+  const found = findClip(gauges, clipId);
   const currentTime = useAppStore((s) => s.currentTime);
   const fps = useAppStore((s) => s.project.fps);
   const [selected, setSelected] = useState<string | null>(null);

@@ -3,7 +3,8 @@ import { CurveEditor, channelDef } from '../animation/CurveEditor';
 import { gaugeName } from './clipText';
 
 export function CurvesStrip({ clipId }: { clipId: string }) {
-  const found = useAppStore((s) => findClip(s.gauges, clipId));
+  const gauges = useAppStore((s) => s.gauges);
+  const found = findClip(gauges, clipId);
   if (!found) return null;
   const { clip, gauge } = found;
   const channels = Object.entries(clip.channels);
