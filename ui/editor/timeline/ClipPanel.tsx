@@ -85,7 +85,11 @@ export function ClipInspector() {
   const gauges = useAppStore((s) => s.gauges);
   const selected = useAppStore((s) => s.selectedClipIds);
   const selectedId = useAppStore((s) => s.selectedId);
-  const currentTime = useAppStore((s) => s.currentTime);
+  // Only the id of the clip at the playhead, so playback does not re-render the panel each frame.
+  const atPlayhead = useAppStore((s) => {
+    const g = s.gauges.find((x) => x.id === s.selectedId);
+    return g?.timeline?.enabled ? activeClipOf(g, s.currentTime)?.id ?? null : null;
+  });
   const existing = selected.filter((id) => findClip(gauges, id));
   if (existing.length > 1) {
     return (
@@ -100,7 +104,7 @@ export function ClipInspector() {
   const primary = gauges.find((g) => g.id === selectedId);
   const last = existing.at(-1);
   const found = last ? findClip(gauges, last) : null;
-  const clip = found?.clip ?? (primary?.timeline?.enabled ? activeClipOf(primary, currentTime) : null);
+  const clip = found?.clip ?? (atPlayhead ? findClip(gauges, atPlayhead)?.clip ?? null : null);
   const gauge = found?.gauge ?? primary;
   if (clip && gauge) {
     return (

@@ -1,7 +1,7 @@
 import { BoxSelect, ClipboardPaste, Copy, CopyPlus, Lightbulb, Scissors, Spline, Trash2, ZoomIn, ZoomOut } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { IconButton, MOD_KEY } from '../../app/controls';
-import { clipboardEntries, splittableClips, useAppStore } from '../../app/store';
+import { splittableClips, useAppStore } from '../../app/store';
 import { runTimelineAction } from './timelineKeys';
 
 export const TIMELINE_TIPS: readonly string[] = [
@@ -62,17 +62,16 @@ function TipsPopover({ onClose }: { onClose(): void }) {
 export function TimelineToolbar({ zoom, curves, onCurves, tipsOpen, setTipsOpen, compact }: Props) {
   const selected = useAppStore((s) => s.selectedClipIds.length);
   const canSplit = useAppStore((s) => splittableClips(s).length > 0);
-  const canPaste = useAppStore((s) => clipboardEntries(s.clipboard).length > 0);
   return (
     <div className={`tl-toolbar${compact ? ' is-compact' : ''}`}>
       <span className="tl-toolbar-title">Animation timeline</span>
       <span className="badge" title="The animation timeline is in beta — expect rough edges.">Beta</span>
       <span className="tl-toolbar-sep" />
       <IconButton label="Split at playhead" shortcut="S" disabled={!canSplit} onClick={() => runTimelineAction('split')}><Scissors size={14} /></IconButton>
-      <IconButton label="Copy" shortcut={`${MOD_KEY}C`} disabled={selected === 0} onClick={() => runTimelineAction('copy')}><Copy size={14} /></IconButton>
-      <IconButton label="Paste at playhead" shortcut={`${MOD_KEY}V`} disabled={!canPaste} onClick={() => runTimelineAction('paste')}><ClipboardPaste size={14} /></IconButton>
-      <IconButton label="Duplicate" shortcut={`${MOD_KEY}D`} disabled={selected === 0} onClick={() => runTimelineAction('duplicate')}><CopyPlus size={14} /></IconButton>
-      <IconButton label="Delete" shortcut="Del" disabled={selected === 0} danger onClick={() => runTimelineAction('remove')}><Trash2 size={14} /></IconButton>
+      <IconButton label="Copy" shortcut={`${MOD_KEY}C`} onClick={() => runTimelineAction('copy')}><Copy size={14} /></IconButton>
+      <IconButton label="Paste at playhead" shortcut={`${MOD_KEY}V`} onClick={() => runTimelineAction('paste')}><ClipboardPaste size={14} /></IconButton>
+      <IconButton label="Duplicate" shortcut={`${MOD_KEY}D`} onClick={() => runTimelineAction('duplicate')}><CopyPlus size={14} /></IconButton>
+      <IconButton label="Delete" shortcut="Del" danger onClick={() => runTimelineAction('remove')}><Trash2 size={14} /></IconButton>
       <IconButton label="Select all clips" shortcut={`${MOD_KEY}A`} onClick={() => runTimelineAction('selectAll')}><BoxSelect size={14} /></IconButton>
       <button
         type="button" className={`tl-btn tl-curves-btn${curves ? ' is-on' : ''}`} aria-pressed={curves}
