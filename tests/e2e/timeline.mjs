@@ -97,15 +97,16 @@ export function timelineTests(test, { check, same, shotDir }) {
     await press(s, 'z', CTRL);
     same(await state(s, 'st.gauges.map((g) => g.timeline.clips.length)'), [1, 1], 'clips back');
 
-    // Ctrl + wheel zooms about the pointer.
+    // Ctrl + wheel zooms about the pointer. WebDriver's wheel events carry no
+    // modifiers here, so real X events are sent with xdotool.
     const scroller = await rect(s, '.tl-scroll');
-    await s.command('POST', '/actions', { actions: [
-      { type: 'key', id: 'kb', actions: [{ type: 'keyDown', value: CTRL }, { type: 'pause', duration: 0 }, { type: 'keyUp', value: CTRL }] },
-      { type: 'wheel', id: 'wheel', actions: [{ type: 'pause', duration: 0 },
-        { type: 'scroll', origin: 'viewport', x: Math.round(scroller.x + 200), y: Math.round(scroller.y + 40), deltaX: 0, deltaY: -400 },
-        { type: 'pause', duration: 0 }] },
-    ] });
-    await sleep(100);
+    const [id] = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Tessaloom$']).toString().trim().split('\n');
+    const offset = await s.execute('return [window.screenX, window.screenY, window.outerHeight - window.innerHeight];');
+    const win = await s.windowRect();
+    execFileSync('xdotool', ['windowfocus', '--sync', id]);
+    execFileSync('xdotool', ['mousemove', String(Math.round(win.x + scroller.x + 200)), String(Math.round(win.y + (offset[2] || 0) + scroller.y + 40))]);
+    execFileSync('xdotool', ['keydown', 'ctrl', 'click', '4', 'click', '4', 'keyup', 'ctrl']);
+    await sleep(300);
     const slider = await s.execute(`return Number(document.querySelector('.tl-zoom-slider').value);`);
     check(slider > 0, `Ctrl + wheel did not zoom: slider ${slider}`);
   });
@@ -121,8 +122,10 @@ export function timelineTests(test, { check, same, shotDir }) {
     await until(s, `document.querySelector('[data-clip-id="${clipId}"] .tl-block-text')?.textContent === 'Fade in'`, 'the block to say "Fade in"');
 
     await s.execute(`window.__tessaloomAutomation.store.getState().setCurrentTime(0.8); return true;`);
-    const curve = await rect(s, '.tl-curves [data-curve-editor]');
-    await pointer(s, [move(curve.x + 4, curve.y + curve.h - 4), down, up]);
+    await s.execute(`document.querySelector('.tl-curves [data-curve-editor]').scrollIntoView({ block: 'nearest' }); return true;`);
+    const graph = await rect(s, '.tl-curves [data-curve-editor] svg');
+    await pointer(s, [move(graph.x + graph.w * 0.7, graph.y + 6), down, up]);
+    same(await s.execute(`return document.activeElement && document.activeElement.hasAttribute('data-curve-editor');`), true, 'the curve has the focus');
     await press(s, ENTER);
     const keys = await state(s, `st.gauges[0].timeline.clips[0].channels.opacity.keys.map((k) => [+k.t.toFixed(3), +k.v.toFixed(3)])`);
     same(keys.map((k) => k[0]), [0, 0.8, 1.5], 'key added at the playhead');
