@@ -11,6 +11,7 @@ const ROUNDS = Number(process.env.ROUNDS ?? 21);
 
 const session = await startSession();
 try {
+  await session.setTimeouts({ script: 600_000 });
   for (let i = 0; i < 200 && !(await session.execute('return !!window.__tessaloomAutomation?.gauges;')); i++) {
     await new Promise((r) => setTimeout(r, 50));
   }
@@ -43,7 +44,8 @@ try {
     const zoomIn = document.querySelector('button[aria-label="Zoom in"]');
     const slider = () => document.querySelector('.tl-zoom-slider').value;
     const zoomTimes = [];
-    for (let i = 0; i < rounds; i++) {
+    // Twelve steps of 1.5x stay below the maximum zoom of this extent.
+    for (let i = 0; i < 12; i++) {
       const before = slider();
       const t0 = performance.now();
       zoomIn.click();
@@ -93,13 +95,14 @@ try {
       store.getState().undo();
       await frame();
     }
-    return { zoom: median(zoomTimes), scroll: median(scrollTimes), apply: median(applyTimes), blocks, content, dropped,
+    return { zoomAll: zoomTimes.map((x) => +x.toFixed(1)), scrollAll: scrollTimes.map((x) => +x.toFixed(1)), zoom: median(zoomTimes), scroll: median(scrollTimes), apply: median(applyTimes), blocks, content, dropped,
       frames: intervals.length - 1, frameMedian: median(intervals.slice(1)) };`, ROUNDS);
   if (result.thrown) throw new Error(result.thrown);
   const r = result.value;
   console.log(`timeline, 40 gauges x 50 clips, 3 h, ${r.content} px content, ${r.blocks} blocks drawn:`);
-  console.log(`  zoom step ${r.zoom.toFixed(1)} ms, scroll step ${r.scroll.toFixed(1)} ms (median of ${ROUNDS}; aim 8 ms: ${(r.zoom / 8).toFixed(2)}x, ${(r.scroll / 8).toFixed(2)}x)`);
+  console.log(`  zoom step ${r.zoom.toFixed(1)} ms (median of 12), scroll step ${r.scroll.toFixed(1)} ms (median of ${ROUNDS}; aim 8 ms: ${(r.zoom / 8).toFixed(2)}x, ${(r.scroll / 8).toFixed(2)}x)`);
   console.log(`  playback with auto-scroll: ${r.dropped} of ${r.frames} frames over 25 ms, median interval ${r.frameMedian.toFixed(1)} ms`);
+  console.log(`  zoom steps ${r.zoomAll.join(' ')}; scroll steps ${r.scrollAll.join(' ')}`);
   console.log(`  intro applied to 2,000 clips: ${r.apply.toFixed(1)} ms (median of 5)`);
 } finally {
   await session.close();

@@ -46,7 +46,7 @@ export function snapClipTime(t: number, ctx: SnapContext): Snapped {
 
 export type DragKind = 'move' | 'left' | 'right';
 
-export interface DragSpec {
+export interface DragPlan {
   kind: DragKind;
   pressedId: string;
   // The group's clips as they were when the press began.
@@ -69,11 +69,11 @@ function changeClips(gauges: readonly Gauge[], change: (c: Clip) => Clip | null)
 
 // The gauges with the drag applied for a pointer travel of `dt` seconds,
 // starting again from the pre-drag gauges each time.
-export function draggedGauges(base: readonly Gauge[], spec: DragSpec, dt: number, ctx: SnapContext): Gauge[] {
-  const pressed = spec.originals.get(spec.pressedId);
+export function draggedGauges(base: readonly Gauge[], plan: DragPlan, dt: number, ctx: SnapContext): Gauge[] {
+  const pressed = plan.originals.get(plan.pressedId);
   if (!pressed) return [...base];
   const frame = 1 / (ctx.fps > 0 ? ctx.fps : 30);
-  if (spec.kind === 'move') {
+  if (plan.kind === 'move') {
     const start = snapClipTime(pressed.start + dt, ctx);
     let delta: number;
     if (start.snapped) delta = start.t - pressed.start;
@@ -81,20 +81,20 @@ export function draggedGauges(base: readonly Gauge[], spec: DragSpec, dt: number
       const end = snapClipTime(pressed.end + dt, ctx);
       delta = end.snapped ? end.t - pressed.end : start.t - pressed.start;
     }
-    const earliest = Math.min(...[...spec.originals.values()].map((c) => c.start));
+    const earliest = Math.min(...[...plan.originals.values()].map((c) => c.start));
     delta = Math.max(delta, -earliest);
     return changeClips(base, (c) => {
-      const o = spec.originals.get(c.id);
+      const o = plan.originals.get(c.id);
       return o ? { ...o, start: o.start + delta, end: o.end + delta } : null;
     });
   }
   let start = pressed.start;
   let end = pressed.end;
-  if (spec.kind === 'left') start = Math.max(0, Math.min(snapClipTime(pressed.start + dt, ctx).t, pressed.end - frame));
+  if (plan.kind === 'left') start = Math.max(0, Math.min(snapClipTime(pressed.start + dt, ctx).t, pressed.end - frame));
   else end = Math.max(pressed.start + frame, snapClipTime(pressed.end + dt, ctx).t);
   const oldLength = pressed.end - pressed.start;
   const channels = shiftKeyframes(pressed.channels, oldLength, end - start - oldLength);
-  return changeClips(base, (c) => (c.id === spec.pressedId ? { ...pressed, start, end, channels } : null));
+  return changeClips(base, (c) => (c.id === plan.pressedId ? { ...pressed, start, end, channels } : null));
 }
 
 // Clips whose lane row and time range meet the selection box.
