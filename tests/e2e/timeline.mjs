@@ -59,8 +59,14 @@ export function timelineTests(test, { check, same, shotDir }) {
     const lane = await rect(s, '.tl-lane.is-empty');
     let a = await axis(s);
     const x5 = a.left + 5 * a.pps;
-    await pointer(s, [move(x5, lane.y + lane.h / 2), down, up, { type: 'pause', duration: 60 }, down, up]);
-    const added = await until(s, `st.gauges[1].timeline.clips.length === 1 && st.gauges[1].timeline.clips[0]`, 'the added clip');
+    // On a loaded machine the two presses can arrive further apart than the
+    // system's double-click time, so a missed double-click is tried again.
+    let added = null;
+    for (let attempt = 0; attempt < 3 && !added; attempt++) {
+      await pointer(s, [move(x5, lane.y + lane.h / 2), down, up, down, up]);
+      added = await until(s, `st.gauges[1].timeline.clips.length === 1 && st.gauges[1].timeline.clips[0]`, 'the added clip', 20).catch(() => null);
+    }
+    check(added, 'double-click on the empty lane added no clip');
     check(Math.abs(added.start - 5) < 0.2 && Math.abs(added.end - added.start - 2) < 1e-9, `double-click clip: ${JSON.stringify(added)}`);
     check(/^clip_[0-9a-f-]{36}$/.test(added.id), `timeline clip id: ${added.id}`);
     same(await state(s, 'st.selectedClipIds'), [added.id], 'the new clip is selected');
