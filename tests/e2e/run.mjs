@@ -11,6 +11,7 @@ import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
 import { secretTests } from './secrets.mjs';
 import { editorTests } from './editor.mjs';
 import { stageTests } from './stage.mjs';
+import { timelineTests } from './timeline.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -484,6 +485,7 @@ test('map tiles, place names and the key check through the fake; tiles then from
 mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
 editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 stageTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
+timelineTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,

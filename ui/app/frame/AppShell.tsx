@@ -10,6 +10,8 @@ import { ProjectSettingsPanel } from '../../editor/project/ProjectSettingsPanel'
 import { EditorCanvas } from '../../editor/stage/EditorCanvas';
 import { InspectorPanel } from '../../editor/inspector/InspectorPanel';
 import { Transport } from '../../editor/transport/Transport';
+import { AnimatePanel } from '../../editor/animation/AnimatePanel';
+import { ClipPanel, ClipTimeline, useEnsureTimelines } from '../../editor/timeline';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
 import { type Overlay, PanelBar } from './PanelBar';
@@ -27,7 +29,7 @@ function SidePanelBody() {
   if (active === 'data') return <DataPanel />;
   if (active === 'project') return <ProjectSettingsPanel />;
   if (active === 'gauges') return <NotAvailable what="The gauge library" />;
-  return <NotAvailable what="The animation timeline" />;
+  return <AnimatePanel />;
 }
 
 function useStartupLoads(): void {
@@ -58,9 +60,11 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const publishOpen = useAppStore((s) => s.publishOpen);
   const collapsed = useAppStore((s) => s.sidePanelCollapsed);
   const panelRef = useRef<HTMLDivElement>(null);
+  const onTimeline = useAppStore((s) => s.activePanel === 'timeline');
 
   useStartupLoads();
   useQuitGuard();
+  useEnsureTimelines();
   useTopBarKeys(webProjects);
   const toggleSheet = useCallback(() => setSheet((v) => !v), []);
   const editorShown = !(isDesktop() && screen === 'projects');
@@ -109,10 +113,12 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
                   <button type="button" className="tl-btn" aria-label="Back to preview" onClick={() => setOverlay(null)}>Preview</button>
                 </div>
               ) : null}
-              <InspectorPanel />
+              {onTimeline ? <ClipPanel /> : <InspectorPanel />}
             </aside>
           ) : null}
+          {onTimeline && narrow && overlay !== null ? <ClipTimeline compact /> : null}
         </div>
+        {onTimeline && !narrow ? <ClipTimeline /> : null}
         <Transport />
       </div>
       {exportOpen ? (

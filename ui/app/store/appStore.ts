@@ -2,6 +2,7 @@
 // selection, playback, library, account flags, panels and export settings,
 // with undo and redo over the project's edits.
 import { create } from 'zustand';
+import { type ClipActions, createClipActions } from './clipActions';
 import { collaborators } from './collaborators';
 import { type ExportSettings, initialExportSettings, saveExportPrefs } from './exportPrefs';
 import {
@@ -103,7 +104,7 @@ export interface AppStateData {
   exporting: ExportProgress;
 }
 
-export interface AppActions {
+export interface AppActions extends ClipActions {
   setProject(patch: Partial<ProjectSettings>, key?: string): void;
   resetProject(): void;
   matchVideoFormat(): void;
@@ -286,6 +287,7 @@ export const createAppStore = () => create<AppState>()((set, get) => {
 
   return {
     ...initialData(),
+    ...createClipActions(get, (patch) => set(patch as Partial<AppState>), step),
 
     setProject(patch, key) {
       const s = get();

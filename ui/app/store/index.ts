@@ -17,3 +17,9 @@ export { HISTORY_LIMIT, HISTORY_MERGE_WINDOW_MS } from './history';
 export { deepClone, deepEqual, newId } from './jsonData';
 export * from './projectModel';
 export { readPref, removePref, writePref } from './storage';
+export { MAX_REPEAT_COPIES, clipboardEntries } from './clipActions';
+export type { ClipActions, ClipboardEntry } from './clipActions';
+export {
+  activeClipOf, canSplitAt, findClip, fpsOf, frameOf, newClipId, snapToFrame, splitClip, splittableClips, timelineExtent,
+} from './clipEdits';
+export type { FoundClip } from './clipEdits';
