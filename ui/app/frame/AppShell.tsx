@@ -15,11 +15,15 @@ import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
 import { TopBar } from './TopBar';
 import { type WebProjects } from './projectActions';
-import { showEditor, useProjectsHome } from './screens';
 import { useEditorKeys, useTopBarKeys } from './useEditorKeys';
 import { useNarrowLayout } from './useNarrowLayout';
 import { useQuitGuard } from './useQuitGuard';
 import { EDITOR_ROOT_ATTR } from '../focus/typingTarget';
+import { OnboardingFlow } from '../../projects/OnboardingFlow';
+import { ProjectsBrowser } from '../../projects/ProjectsBrowser';
+import { FileDropOverlay } from '../../projects/drop/useFileDrop';
+import { refreshProjects, useProjectsHome } from '../../projects/projectsHome';
+import '../../projects/projects.css';
 
 function SidePanelBody() {
   const active = useAppStore((s) => s.activePanel);
@@ -36,14 +40,12 @@ function useStartupLoads(): void {
   }, []);
 }
 
-function ProjectsHomeScreen() {
-  return (
-    <div className="projects-home">
-      <NotAvailable what="The projects home">
-        <button type="button" className="tl-btn" onClick={showEditor}>Open the editor</button>
-      </NotAvailable>
-    </div>
-  );
+function ProjectsHomeScreen({ onShortcuts }: { onShortcuts: () => void }) {
+  const onboarded = useProjectsHome((s) => s.onboarded);
+  useEffect(() => {
+    if (onboarded) void refreshProjects();
+  }, [onboarded]);
+  return onboarded ? <ProjectsBrowser onShortcuts={onShortcuts} /> : <OnboardingFlow />;
 }
 
 export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
@@ -62,7 +64,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   useQuitGuard();
   useTopBarKeys(webProjects);
   const toggleSheet = useCallback(() => setSheet((v) => !v), []);
-  const editorShown = !(isDesktop() && screen === 'projects');
+  const editorShown = !(isDesktop() && screen === 'home');
   useEditorKeys(editorShown, toggleSheet);
 
   useEffect(() => {
@@ -73,7 +75,8 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   if (!editorShown) {
     return (
       <>
-        <ProjectsHomeScreen />
+        <ProjectsHomeScreen onShortcuts={() => setSheet(true)} />
+        <FileDropOverlay />
         <SettingsDialog />
         {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
       </>
@@ -132,6 +135,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
           </div>
         </div>
       ) : null}
+      <FileDropOverlay />
       <SettingsDialog />
       {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
     </>
