@@ -24,6 +24,9 @@ import { ProjectsBrowser } from '../../projects/ProjectsBrowser';
 import { FileDropOverlay } from '../../projects/drop/useFileDrop';
 import { refreshProjects, useProjectsHome } from '../../projects/projectsHome';
 import '../../projects/projects.css';
+import { DraftToast } from '../../projects/watch/DraftToast';
+import { DraftOpenContext } from '../../projects/watch/draftOpenContext';
+import { useWatchFolderPolling } from '../../projects/watch/useWatchFolderPolling';
 
 function SidePanelBody() {
   const active = useAppStore((s) => s.activePanel);
@@ -61,6 +64,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const panelRef = useRef<HTMLDivElement>(null);
 
   useStartupLoads();
+  useWatchFolderPolling();
   useQuitGuard();
   useTopBarKeys(webProjects);
   const toggleSheet = useCallback(() => setSheet((v) => !v), []);
@@ -77,6 +81,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
       <>
         <ProjectsHomeScreen onShortcuts={() => setSheet(true)} />
         <FileDropOverlay />
+        <DraftToast />
         <SettingsDialog />
         {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
       </>
@@ -87,7 +92,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const showPanel = narrow ? overlay === 'panel' : !collapsed;
   const showInspector = narrow ? overlay === 'inspector' : true;
   return (
-    <>
+    <DraftOpenContext.Provider value={webProjects?.openDraft}>
       <div className={`editor${narrow ? ' is-narrow' : ''}`} {...{ [EDITOR_ROOT_ATTR]: '' }} inert={inert || undefined}>
         <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => setPlaceholder(what === 'share' ? 'Sharing to the gallery' : 'The season recap')} webProjects={webProjects} />
         <FileNoticeStrip />
@@ -136,8 +141,9 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
         </div>
       ) : null}
       <FileDropOverlay />
+      <DraftToast />
       <SettingsDialog />
       {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
-    </>
+    </DraftOpenContext.Provider>
   );
 }

@@ -20,7 +20,7 @@ export interface WebProjects {
   openProject(): void;
   saveProject(saveAs: boolean): void;
   showProjects(): void;
-  openDraft?(draft: unknown): void;
+  openDraft?(file: unknown, frame: unknown): void;
 }
 
 export async function newProject(web?: WebProjects): Promise<void> {
