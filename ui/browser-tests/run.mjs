@@ -9,6 +9,7 @@ import { build } from 'vite';
 import { chromium } from 'playwright-core';
 import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
 import { editorBrowserTests } from './editor.mjs';
+import { webProjectsBrowserTests } from './webProjects.mjs';
 import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
 import { compareWithReference } from './referenceImages.mjs';
 
@@ -204,6 +205,7 @@ try {
   }
 
   await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
+  await webProjectsBrowserTests({ test, context, origin, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);
