@@ -11,16 +11,20 @@ if (navigator.webdriver) {
 // The store reads the secrets when it is created, so they are loaded first.
 async function start(): Promise<void> {
   await loadSecrets();
-  const [{ App }, { useAppStore }, gauges, render, , stage] = await Promise.all([
+  const [{ App }, { useAppStore }, gauges, render, projectsHome, watchStore, watchScan, , stage] = await Promise.all([
     import('./app/App'),
     import('./app/store'),
     import('./gauges'),
     import('./gauges/render'),
+    import('./projects/projectsHome'),
+    import('./projects/watch/watchStore'),
+    import('./projects/watch/scanWatchFolder'),
     import('./maps/storeLink'),
     import('./editor/stage/inkBounds'),
   ]);
   if (navigator.webdriver) {
-    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, stage });
+    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, stage, projects: projectsHome,
+      watch: { ...watchStore, scanWatchFolder: watchScan.scanWatchFolder } });
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
       __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },

@@ -89,7 +89,10 @@ async function until(s, expr, what, tries = 150) {
 const click = (s, selector) => s.execute(`const el = document.querySelector(arguments[0]);
   if (!el) throw new Error('no element ' + arguments[0]); el.click(); return true;`, selector);
 
-const reset = (s) => s.execute(`const st = window.__tessaloomAutomation.store; st.getState().resetProject(); return true;`);
+// The editor's tests start in the editor, with no projects folder so that a
+// first save asks where to go.
+const reset = (s) => s.execute(`const A = window.__tessaloomAutomation; A.projects.useProjectsHome.setState({ onboarded: true, screen: 'editor', dir: null });
+  A.store.getState().resetProject(); return true;`);
 
 export function editorTests(test, { check, same, shotDir }) {
   let clips;

@@ -12,6 +12,7 @@ import { secretTests } from './secrets.mjs';
 import { editorTests } from './editor.mjs';
 import { stageTests } from './stage.mjs';
 import { timelineTests } from './timeline.mjs';
+import { projectsTests } from './projects.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -486,6 +487,7 @@ mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
 editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 stageTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 timelineTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
+projectsTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,

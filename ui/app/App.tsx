@@ -6,6 +6,7 @@ import '../editor/editor.css';
 import { StrictMode } from 'react';
 import { SIGN_IN_SEAM_SIGNED_IN } from './account/accountServices';
 import { AppShell } from './frame/AppShell';
+import { WebRoot } from '../projects/web/WebRoot';
 import { isWeb } from './platform';
 import { useAppStore } from './store';
 
@@ -17,7 +18,7 @@ export function App() {
   return (
     <StrictMode>
       <div className="app-root" data-platform={isWeb ? 'web' : 'desktop'}>
-        <AppShell />
+        {isWeb ? <WebRoot /> : <AppShell />}
       </div>
     </StrictMode>
   );

@@ -3,7 +3,10 @@
 export type { GeoPoint, Gate, Track } from '../telemetry/track';
 
 export interface ProjectEntry {
-  [key: string]: unknown;
+  file: string;
+  folder: string | null;
+  thumbnail: string | null;
+  mtimeMs: number;
 }
 export interface WatchDirEntry {
   path: string;

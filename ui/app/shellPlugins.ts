@@ -28,3 +28,7 @@ export async function pluginRevealItem(path: string): Promise<void> {
 export function pluginFileSrc(path: string): string {
   return isMediaPath(path) ? convertMediaSrc(path) : convertFileSrc(path);
 }
+
+export function pluginResolveDirectory(directory: 'home' | 'document' | 'appData' | 'appCache'): Promise<string> {
+  return invoke<string>('plugin:path|resolve_directory', { directory });
+}

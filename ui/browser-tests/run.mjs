@@ -10,6 +10,7 @@ import { chromium } from 'playwright-core';
 import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
 import { editorBrowserTests } from './editor.mjs';
 import { stageBrowserTests } from './stageInk.mjs';
+import { webProjectsBrowserTests } from './webProjects.mjs';
 import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
 import { drawPathOverTiles } from './tilePathPage.mjs';
 import { PNG } from 'pngjs';
@@ -236,6 +237,7 @@ try {
 
   await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
   await stageBrowserTests({ test, context, origin, expectEqual });
+  await webProjectsBrowserTests({ test, context, origin, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);

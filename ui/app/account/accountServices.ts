@@ -35,6 +35,9 @@ export interface AccountServices {
   saveActivity(id: string): Promise<boolean>;
   fetchStravaTrack(id: string): Promise<Track>;
   openStravaPicker(): void;
+  // Linking from onboarding; absent until the account work provides it.
+  connectStrava?(): Promise<boolean>;
+  cancelStravaConnect?(): void;
   trackEvent(name: string, props?: Record<string, unknown>): void;
 }
 

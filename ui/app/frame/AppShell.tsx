@@ -18,11 +18,18 @@ import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
 import { TopBar } from './TopBar';
 import { type WebProjects } from './projectActions';
-import { showEditor, useProjectsHome } from './screens';
 import { useEditorKeys, useTopBarKeys } from './useEditorKeys';
 import { useNarrowLayout } from './useNarrowLayout';
 import { useQuitGuard } from './useQuitGuard';
 import { EDITOR_ROOT_ATTR } from '../focus/typingTarget';
+import { OnboardingFlow } from '../../projects/OnboardingFlow';
+import { ProjectsBrowser } from '../../projects/ProjectsBrowser';
+import { FileDropOverlay } from '../../projects/drop/useFileDrop';
+import { refreshProjects, useProjectsHome } from '../../projects/projectsHome';
+import '../../projects/projects.css';
+import { DraftToast } from '../../projects/watch/DraftToast';
+import { DraftOpenContext } from '../../projects/watch/draftOpenContext';
+import { useWatchFolderPolling } from '../../projects/watch/useWatchFolderPolling';
 
 function SidePanelBody() {
   const active = useAppStore((s) => s.activePanel);
@@ -39,14 +46,12 @@ function useStartupLoads(): void {
   }, []);
 }
 
-function ProjectsHomeScreen() {
-  return (
-    <div className="projects-home">
-      <NotAvailable what="The projects home">
-        <button type="button" className="tl-btn" onClick={showEditor}>Open the editor</button>
-      </NotAvailable>
-    </div>
-  );
+function ProjectsHomeScreen({ onShortcuts }: { onShortcuts: () => void }) {
+  const onboarded = useProjectsHome((s) => s.onboarded);
+  useEffect(() => {
+    if (onboarded) void refreshProjects();
+  }, [onboarded]);
+  return onboarded ? <ProjectsBrowser onShortcuts={onShortcuts} /> : <OnboardingFlow />;
 }
 
 export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
@@ -63,11 +68,12 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const onTimeline = useAppStore((s) => s.activePanel === 'timeline');
 
   useStartupLoads();
+  useWatchFolderPolling();
   useQuitGuard();
   useEnsureTimelines();
   useTopBarKeys(webProjects);
   const toggleSheet = useCallback(() => setSheet((v) => !v), []);
-  const editorShown = !(isDesktop() && screen === 'projects');
+  const editorShown = !(isDesktop() && screen === 'home');
   useEditorKeys(editorShown, toggleSheet);
 
   useEffect(() => {
@@ -78,7 +84,9 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   if (!editorShown) {
     return (
       <>
-        <ProjectsHomeScreen />
+        <ProjectsHomeScreen onShortcuts={() => setSheet(true)} />
+        <FileDropOverlay />
+        <DraftToast />
         <SettingsDialog />
         {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
       </>
@@ -89,7 +97,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const showPanel = narrow ? overlay === 'panel' : !collapsed;
   const showInspector = narrow ? overlay === 'inspector' : true;
   return (
-    <>
+    <DraftOpenContext.Provider value={webProjects?.openDraft}>
       <div className={`editor${narrow ? ' is-narrow' : ''}`} {...{ [EDITOR_ROOT_ATTR]: '' }} inert={inert || undefined}>
         <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => setPlaceholder(what === 'share' ? 'Sharing to the gallery' : 'The season recap')} webProjects={webProjects} />
         <FileNoticeStrip />
@@ -139,8 +147,10 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
           </div>
         </div>
       ) : null}
+      <FileDropOverlay />
+      <DraftToast />
       <SettingsDialog />
       {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
-    </>
+    </DraftOpenContext.Provider>
   );
 }

@@ -1,17 +1,6 @@
 import { useRef, useState } from 'react';
 import { useAppStore } from '../store';
 
-const SUFFIX = '.overlay.json';
-
-export function projectDisplayName(name: string, path: string | null): string {
-  if (name && name !== 'Untitled project') return name;
-  if (path) {
-    const file = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-    return file.toLowerCase().endsWith(SUFFIX) ? file.slice(0, -SUFFIX.length) : file;
-  }
-  return 'Untitled project';
-}
-
 export function ProjectTitle({ name, dirty }: { name: string; dirty: boolean }) {
   const [editing, setEditing] = useState<string | null>(null);
   const button = useRef<HTMLButtonElement>(null);

@@ -4,7 +4,9 @@ import { MOD_KEY } from '../focus/typingTarget';
 import { isWeb } from '../platform';
 import { useAppStore } from '../store';
 import { AccountButton } from './AccountButton';
-import { ProjectTitle, projectDisplayName } from './ProjectTitle';
+import { useProjectsHome } from '../../projects/projectsHome';
+import { projectDisplayName } from '../../projects/naming';
+import { ProjectTitle } from './ProjectTitle';
 import { type WebProjects, backToProjects, newProject, openProject, saveProject, useOpening } from './projectActions';
 import { dismissMessage, useTopBarMessage } from './topBarMessage';
 
@@ -37,7 +39,8 @@ export interface TopBarProps {
 }
 
 export function TopBar({ onShortcuts, onOpenPanel, webProjects }: TopBarProps) {
-  const name = useAppStore((s) => projectDisplayName(s.project.name, s.projectPath));
+  const projectsDir = useProjectsHome((s) => s.dir);
+  const name = useAppStore((s) => projectDisplayName(s.project.name, s.projectPath, projectsDir));
   const dirty = useAppStore((s) => s.dirty);
   const canUndo = useAppStore((s) => s.canUndo);
   const canRedo = useAppStore((s) => s.canRedo);

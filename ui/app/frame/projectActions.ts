@@ -7,7 +7,8 @@ import { isDesktop } from '../platform';
 import { useAppStore } from '../store';
 import { blurActive } from '../focus/focusTrap';
 import { applyProjectFile, projectFileText, snapshotProject, syncExportToProject } from '../../editor/project/projectFile';
-import { newProjectPath, showProjectsHome, useProjectsHome } from './screens';
+import { newProjectPath, showProjectsHome, useProjectsHome } from '../../projects/projectsHome';
+import { saveProjectThumbnail } from '../../projects/thumbnail';
 import { showMessage } from './topBarMessage';
 
 // One open at a time; the top bar disables "Open project" meanwhile.
@@ -19,7 +20,7 @@ export interface WebProjects {
   openProject(): void;
   saveProject(saveAs: boolean): void;
   showProjects(): void;
-  openDraft?(draft: unknown): void;
+  openDraft?(file: unknown, frame: unknown): void;
 }
 
 export async function newProject(web?: WebProjects): Promise<void> {
@@ -55,7 +56,7 @@ export async function saveProject(saveAs: boolean, web?: WebProjects): Promise<v
     const dir = useProjectsHome.getState().dir;
     let target: string | null = null;
     if (!saveAs && s.projectPath && (await fileExists(s.projectPath))) target = s.projectPath;
-    else if (!saveAs && isDesktop() && dir) target = newProjectPath(dir, s.project.name);
+    else if (!saveAs && isDesktop() && dir) target = await newProjectPath(s.project.name);
     else target = await pickProjectSavePath(dir ?? undefined);
     if (!target) return;
     const state = useAppStore.getState();
@@ -68,6 +69,7 @@ export async function saveProject(saveAs: boolean, web?: WebProjects): Promise<v
       now.activeProfileId === snapshot.activeProfileId && now.duration === snapshot.duration;
     if (unchanged) now.markSaved();
     useAppStore.setState({ projectPath: target });
+    if (isDesktop()) saveProjectThumbnail(target);
     showMessage('Project saved');
   } catch (error) {
     showMessage("Couldn't save the project", true, errorText(error));

@@ -5,7 +5,7 @@ import { useEffect, useRef } from 'react';
 import { refreshStravaStatus } from '../account/accountServices';
 import { onBackdropClick, useFocusTrap } from '../focus/focusTrap';
 import { isWeb } from '../platform';
-import { NotAvailable } from '../frame/NotAvailable';
+import { ProjectsFolderSettings } from '../../projects/ProjectsFolderSettings';
 import { SITE_ADDRESS, StravaConnections } from './StravaConnections';
 import { type SettingsSection, useSettingsDialog } from './settingsStore';
 
@@ -37,7 +37,7 @@ function Open() {
             <X size={14} aria-hidden="true" />
           </button>
           {shown === 'projects' ? (
-            <NotAvailable what="The projects folder setting" />
+            <ProjectsFolderSettings />
           ) : (
             <section>
               <h3>Connections</h3>

@@ -11,6 +11,7 @@ import { SourceCard } from './SourceCard';
 import { VideoSection } from './VideoSection';
 import { ACTIVITY_LABELS } from './dataTexts';
 import { useVideoSpan } from './useVideoSpan';
+import { DraftsPanel } from '../../projects/watch/DraftsPanel';
 
 function ActivitySuggestion() {
   const guess = useAppStore((s) => selectActivityGuess(s));
@@ -68,6 +69,7 @@ export function DataPanel() {
         {sources.map((source, i) => <SourceCard key={source.id} source={source} index={i} span={span} />)}
         {sources.length > 0 && !hasVideo ? <p className="note">Load a video to line this data up with your footage.</p> : null}
       </section>
+      <DraftsPanel />
     </div>
   );
 }
