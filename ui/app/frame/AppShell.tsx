@@ -9,6 +9,8 @@ import { DataPanel } from '../../editor/data/DataPanel';
 import { ProjectSettingsPanel } from '../../editor/project/ProjectSettingsPanel';
 import { EditorCanvas } from '../../editor/stage/EditorCanvas';
 import { Transport } from '../../editor/transport/Transport';
+import { ExportProgressDialog } from '../../export/jobs';
+import { ExportDialogHost } from '../../export/panel';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
 import { type Overlay, PanelBar } from './PanelBar';
@@ -114,15 +116,8 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
         </div>
         <Transport />
       </div>
-      {exportOpen ? (
-        <div className="backdrop">
-          <div className="dialog" role="dialog" aria-modal="true" aria-label="Export">
-            <NotAvailable what="Export">
-              <button type="button" className="tl-btn" onClick={() => useAppStore.getState().setExportOpen(false)} data-autofocus>Close</button>
-            </NotAvailable>
-          </div>
-        </div>
-      ) : null}
+      <ExportDialogHost />
+      <ExportProgressDialog />
       {placeholder ? (
         <div className="backdrop">
           <div className="dialog" role="dialog" aria-modal="true" aria-label={placeholder}>
