@@ -91,7 +91,7 @@ describe('presets and preferences', () => {
     [{ dest: 'resolve' as const }, false],
   ])('samePresetTarget with %j: %s', (change, same) => {
     const b = { ...v, ...change };
-    const a = change.format === 'burn' ? { ...v, format: 'burn' as const } : v;
+    const a = 'format' in change ? { ...v, format: 'burn' as const } : v;
     expect(samePresetTarget(a, b)).toBe(same);
   });
 
