@@ -11,15 +11,16 @@ if (navigator.webdriver) {
 // The store reads the secrets when it is created, so they are loaded first.
 async function start(): Promise<void> {
   await loadSecrets();
-  const [{ App }, { useAppStore }, gauges, render] = await Promise.all([
+  const [{ App }, { useAppStore }, gauges, render, , exportDriver] = await Promise.all([
     import('./app/App'),
     import('./app/store'),
     import('./gauges'),
     import('./gauges/render'),
     import('./maps/storeLink'),
+    import('./export/driver'),
   ]);
   if (navigator.webdriver) {
-    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render });
+    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, exportDriver });
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
       __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },
