@@ -11,6 +11,7 @@ import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs
 import { editorBrowserTests } from './editor.mjs';
 import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
 import { compareWithReference } from './referenceImages.mjs';
+import { h264RoadTest } from './h264Road.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -110,6 +111,8 @@ try {
     });
     expectEqual(fontsReady, true, 'fonts');
   });
+
+  await test('the in-page H.264 export road hands over an Annex-B stream of every frame', () => h264RoadTest(page, origin, expectEqual));
 
   await test('commands go to the browser module and the file store survives a reload', async () => {
     const chunks = [];

@@ -4,6 +4,7 @@ import { errorText } from '../../app/commandTypes';
 import { getBrowserFile, registerBrowserFile } from '../../app/browser/browserFiles';
 import { isDesktop, isWeb } from '../../app/platform';
 import { typedColor } from '../../app/controls/ColorInput';
+import { encodeInPage } from './h264Road';
 
 const probe = {
   isWeb,
@@ -19,6 +20,7 @@ const probe = {
     return registerBrowserFile(new File([text], name, { lastModified: 1234 }));
   },
   typedColor,
+  encodeInPage,
   async dropFetched(url: string, name: string) {
     const blob = await (await fetch(url)).blob();
     return registerBrowserFile(new File([blob], name));

@@ -94,11 +94,30 @@ export interface WebCodecsInput {
   ctx: CanvasRenderingContext2D;
   env: RenderEnv;
   config: VideoEncoderConfig;
+  sink?: StreamSink;
+}
+
+// Where the encoded stream goes: an encoded session of the native side.
+export interface StreamSink {
+  begin(): Promise<unknown>;
+  write(bytes: Uint8Array): Promise<unknown>;
+  end(): Promise<unknown>;
+  remove(): Promise<unknown>;
+}
+
+function sessionSink(input: WebCodecsInput): StreamSink {
+  return {
+    begin: () => videoBegin(input.width, input.height, input.fps, input.outPath, 'mp4', input.background, input.gpu, true, false),
+    write: (bytes) => videoWriteRaw(bytes),
+    end: () => videoEnd(),
+    remove: () => deleteFile(input.outPath),
+  };
 }
 
 export async function encodeWithWebCodecs(input: WebCodecsInput): Promise<ExportResult> {
   const { width: w, height: h, fps, total, outPath, ctx, canvas, env, config } = input;
   const report = progressReporter(total);
+  const sink = input.sink ?? sessionSink(input);
   let recorded: string | null = null;
   let pending: Uint8Array[] = [];
   let pendingBytes = 0;
@@ -113,7 +132,7 @@ export async function encodeWithWebCodecs(input: WebCodecsInput): Promise<Export
     }
     pending = [];
     pendingBytes = 0;
-    sends = sends.then(() => videoWriteRaw(joined)).then(() => undefined, (err) => { recorded ??= errorText(err); });
+    sends = sends.then(() => sink.write(joined)).then(() => undefined, (err) => { recorded ??= errorText(err); });
   };
   const encoder = new VideoEncoder({
     output: (chunk) => {
@@ -134,7 +153,7 @@ export async function encodeWithWebCodecs(input: WebCodecsInput): Promise<Export
   try {
     encoder.configure(config);
     report(0, `WebCodecs ${config.codec} ${config.hardwareAcceleration}`);
-    await videoBegin(w, h, fps, outPath, 'mp4', input.background, input.gpu, true, false);
+    await sink.begin();
     sessionOpen = true;
     const K = Math.max(1, Math.round(fps * 2));
     for (let i = 0; i < total; i++) {
@@ -174,15 +193,15 @@ export async function encodeWithWebCodecs(input: WebCodecsInput): Promise<Export
     await sends;
     if (recorded) throw new Error(recorded);
     sessionOpen = false;
-    await videoEnd();
-    if (cancelled) await deleteFile(outPath).catch(() => undefined);
+    await sink.end();
+    if (cancelled) await sink.remove().catch(() => undefined);
   } finally {
     try {
       encoder.close();
     } catch {
       // already closed after an error
     }
-    if (sessionOpen) await videoEnd().catch(() => undefined);
+    if (sessionOpen) await sink.end().catch(() => undefined);
     cancelled = cancelled || isCancelRequested();
     endExporting();
     console.info(`export: ${encodedFrames}/${total} frames in-page H.264 · render ${render.toFixed(0)} · enc-wait ${encodeWait.toFixed(0)} ms`);
