@@ -11,7 +11,7 @@ if (navigator.webdriver) {
 // The store reads the secrets when it is created, so they are loaded first.
 async function start(): Promise<void> {
   await loadSecrets();
-  const [{ App }, { useAppStore }, gauges, render, projectsHome, watchStore, watchScan, , stage] = await Promise.all([
+  const [{ App }, { useAppStore }, gauges, render, projectsHome, watchStore, watchScan, , stage, exportDriver] = await Promise.all([
     import('./app/App'),
     import('./app/store'),
     import('./gauges'),
@@ -21,9 +21,10 @@ async function start(): Promise<void> {
     import('./projects/watch/scanWatchFolder'),
     import('./maps/storeLink'),
     import('./editor/stage/inkBounds'),
+    import('./export/driver'),
   ]);
   if (navigator.webdriver) {
-    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, stage, projects: projectsHome,
+    Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, stage, exportDriver, projects: projectsHome,
       watch: { ...watchStore, scanWatchFolder: watchScan.scanWatchFolder } });
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },

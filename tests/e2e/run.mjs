@@ -13,6 +13,7 @@ import { editorTests } from './editor.mjs';
 import { stageTests } from './stage.mjs';
 import { timelineTests } from './timeline.mjs';
 import { projectsTests } from './projects.mjs';
+import { exportFailureTests, exportTests } from './export.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -488,6 +489,7 @@ editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 stageTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 timelineTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 projectsTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
+exportTests(test, { check, same });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
@@ -507,7 +509,7 @@ for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name
 }
 await session.close();
 // These start sessions of their own, in environments of their own.
-for (const { name, body } of secretTests) {
+for (const { name, body } of [...secretTests, ...exportFailureTests({ check, same })]) {
   try {
     await body();
     passed++;

@@ -15,6 +15,7 @@ import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
 import { drawPathOverTiles } from './tilePathPage.mjs';
 import { PNG } from 'pngjs';
 import { compareWithReference } from './referenceImages.mjs';
+import { h264RoadTest } from './h264Road.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -124,6 +125,8 @@ try {
     });
     expectEqual(fontsReady, true, 'fonts');
   });
+
+  await test('the in-page H.264 export road hands over an Annex-B stream of every frame', () => h264RoadTest(page, origin, expectEqual));
 
   await test('commands go to the browser module and the file store survives a reload', async () => {
     const chunks = [];

@@ -12,6 +12,8 @@ import { InspectorPanel } from '../../editor/inspector/InspectorPanel';
 import { Transport } from '../../editor/transport/Transport';
 import { AnimatePanel } from '../../editor/animation/AnimatePanel';
 import { ClipPanel, ClipTimeline, useEnsureTimelines } from '../../editor/timeline';
+import { ExportProgressDialog } from '../../export/jobs';
+import { ExportDialogHost } from '../../export/panel';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
 import { type Overlay, PanelBar } from './PanelBar';
@@ -129,15 +131,8 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
         {onTimeline && !narrow ? <ClipTimeline /> : null}
         <Transport />
       </div>
-      {exportOpen ? (
-        <div className="backdrop">
-          <div className="dialog" role="dialog" aria-modal="true" aria-label="Export">
-            <NotAvailable what="Export">
-              <button type="button" className="tl-btn" onClick={() => useAppStore.getState().setExportOpen(false)} data-autofocus>Close</button>
-            </NotAvailable>
-          </div>
-        </div>
-      ) : null}
+      <ExportDialogHost />
+      <ExportProgressDialog />
       {placeholder ? (
         <div className="backdrop">
           <div className="dialog" role="dialog" aria-modal="true" aria-label={placeholder}>

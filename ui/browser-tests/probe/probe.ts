@@ -7,6 +7,7 @@ import { typedColor } from '../../app/controls/ColorInput';
 import { createGauge } from '../../gauges';
 import { makeRenderEnv } from '../../gauges/render';
 import { gaugeInkBounds } from '../../editor/stage/inkBounds';
+import { encodeInPage } from './h264Road';
 
 const probe = {
   isWeb,
@@ -22,6 +23,7 @@ const probe = {
     return registerBrowserFile(new File([text], name, { lastModified: 1234 }));
   },
   typedColor,
+  encodeInPage,
   async dropFetched(url: string, name: string) {
     const blob = await (await fetch(url)).blob();
     return registerBrowserFile(new File([blob], name));

@@ -1,0 +1,1 @@
+export { createCompressPool, type CompressPool, type CompressResult } from './compressPool';
