@@ -9,6 +9,7 @@ import { build } from 'vite';
 import { chromium } from 'playwright-core';
 import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs';
 import { editorBrowserTests } from './editor.mjs';
+import { browserExportTests } from './browserExport.mjs';
 import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
 import { compareWithReference } from './referenceImages.mjs';
 
@@ -93,6 +94,7 @@ try {
   context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
+    acceptDownloads: true,
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--disable-quic',
@@ -204,6 +206,7 @@ try {
   }
 
   await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
+  await browserExportTests({ test, context, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);

@@ -104,11 +104,12 @@ describe('memory targets and finishing', () => {
   });
 
   it.each([
-    ['done', () => Promise.resolve(), () => false, 1000],
-    ['cancel', () => new Promise(() => undefined), () => true, 1000],
-    ['timeout', () => new Promise(() => undefined), () => false, 30],
-  ] as const)('ends with %s', async (outcome, output, cancelled, limit) => {
-    expect(await finalizeWithin(output(), cancelled, limit, 5)).toBe(outcome);
+    ['done', true, false, 1000],
+    ['cancel', false, true, 1000],
+    ['timeout', false, false, 30],
+  ] as const)('ends with %s', async (outcome, finishes, cancelled, limit) => {
+    const output = finishes ? Promise.resolve() : new Promise<void>(() => undefined);
+    expect(await finalizeWithin(output, () => cancelled, limit, 5)).toBe(outcome);
   });
 });
 
