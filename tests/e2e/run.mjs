@@ -10,6 +10,7 @@ import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/ga
 import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
 import { secretTests } from './secrets.mjs';
 import { editorTests } from './editor.mjs';
+import { recapTests } from './recap.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -482,6 +483,7 @@ test('map tiles, place names and the key check through the fake; tiles then from
 
 mkdirSync(join(ROOT, 'build/e2e'), { recursive: true });
 editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
+recapTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
