@@ -2,7 +2,7 @@
 // WebCodecs roads (MP4, WebM with alpha) and the WebAssembly ProRes road,
 // streamed into an origin-private folder. Each road runs RUNS times; the
 // median fps is printed, and for ProRes the ratio to native ffmpeg with the
-// same arguments (one thread) on the same raw frames read from a file.
+// same arguments (one thread) on the same picture as raw frames read from a file.
 // Run: node bench/export/browser-export.mjs   (RUNS, FRAMES, WASM_FRAMES to change the counts)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -53,7 +53,11 @@ function nativeProres(frames) {
   const dir = mkdtempSync(join(tmpdir(), 'tl-bench-raw-'));
   try {
     const raw = join(dir, 'frames.rgba');
-    execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', `testsrc2=s=${W}x${H}:r=30`, '-frames:v', String(frames), '-pix_fmt', 'rgba',
+    // The page's test picture: a red square and a half-transparent green quarter on a transparent frame.
+    const s = Math.round(H / 4);
+    const picture = `color=c=black@0:s=${W}x${H}:r=30,format=rgba,drawbox=x=0:y=${Math.round(H / 8)}:w=${s}:h=${s}:color=0xff2020@1:t=fill,`
+      + `drawbox=x=${W / 2}:y=${H / 2}:w=${W / 2}:h=${H / 2}:color=0x20e020@0.5:t=fill`;
+    execFileSync('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', picture, '-frames:v', String(frames), '-pix_fmt', 'rgba',
       '-f', 'rawvideo', '-y', raw]);
     const times = [];
     for (let i = 0; i < RUNS; i++) {
