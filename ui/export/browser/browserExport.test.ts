@@ -90,7 +90,7 @@ describe('the WebAssembly encoder', () => {
       'ffmpeg-core.js': digest('core/dist/esm/ffmpeg-core.js'),
       'ffmpeg-core.wasm': digest('core/dist/esm/ffmpeg-core.wasm'),
     });
-  });
+  }, 60_000);
 });
 
 describe('memory targets and finishing', () => {

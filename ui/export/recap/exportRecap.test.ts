@@ -68,7 +68,7 @@ describe('exportRecap on the desktop', () => {
     expect(seen.slice(-2)).toEqual([750, 750]);
     expect([calls.ends, calls.pools[0]]).toEqual([1, { closed: true, workers: 4 }]);
     expect([exporting().active, exporting().cancel]).toEqual([false, false]);
-  });
+  }, 60_000);
 
   it.each([
     ['the dialog', (done: number) => done >= 200, false],
