@@ -14,6 +14,7 @@ import { stageTests } from './stage.mjs';
 import { timelineTests } from './timeline.mjs';
 import { projectsTests } from './projects.mjs';
 import { exportFailureTests, exportTests } from './export.mjs';
+import { recapTests } from './recap.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -490,6 +491,7 @@ stageTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 timelineTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 projectsTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 exportTests(test, { check, same });
+recapTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,

@@ -11,6 +11,7 @@ import { checkGaugeCatalogue, checkIconRasters } from './gaugeCatalogueCheck.mjs
 import { editorBrowserTests } from './editor.mjs';
 import { stageBrowserTests } from './stageInk.mjs';
 import { webProjectsBrowserTests } from './webProjects.mjs';
+import { browserExportTests } from './browserExport.mjs';
 import { CONTACT_SHEETS, drawContactSheet } from './contactSheetPage.mjs';
 import { drawPathOverTiles } from './tilePathPage.mjs';
 import { PNG } from 'pngjs';
@@ -108,6 +109,7 @@ try {
   context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
+    acceptDownloads: true,
     args: [
       '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--disable-quic',
@@ -241,6 +243,7 @@ try {
   await editorBrowserTests({ test, context, origin, fixtures, setWorker: (script) => { workerScript = script; }, expectEqual });
   await stageBrowserTests({ test, context, origin, expectEqual });
   await webProjectsBrowserTests({ test, context, origin, expectEqual });
+  await browserExportTests({ test, context, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);

@@ -32,6 +32,7 @@ import '../../projects/projects.css';
 import { DraftToast } from '../../projects/watch/DraftToast';
 import { DraftOpenContext } from '../../projects/watch/draftOpenContext';
 import { useWatchFolderPolling } from '../../projects/watch/useWatchFolderPolling';
+import { SeasonRecapDialog } from '../../export/recap/SeasonRecapDialog';
 
 function SidePanelBody() {
   const active = useAppStore((s) => s.activePanel);
@@ -60,6 +61,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const [sheet, setSheet] = useState(false);
   const [placeholder, setPlaceholder] = useState<string | null>(null);
   const [overlay, setOverlay] = useState<Overlay>(null);
+  const [recapOpen, setRecapOpen] = useState(false);
   const narrow = useNarrowLayout();
   const screen = useProjectsHome((s) => s.screen);
   const signedIn = useAppStore((s) => s.signedIn);
@@ -95,13 +97,13 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     );
   }
 
-  const inert = sheet || exportOpen || publishOpen || placeholder !== null;
+  const inert = sheet || exportOpen || publishOpen || recapOpen || placeholder !== null;
   const showPanel = narrow ? overlay === 'panel' : !collapsed;
   const showInspector = narrow ? overlay === 'inspector' : true;
   return (
     <DraftOpenContext.Provider value={webProjects?.openDraft}>
       <div className={`editor${narrow ? ' is-narrow' : ''}`} {...{ [EDITOR_ROOT_ATTR]: '' }} inert={inert || undefined}>
-        <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => setPlaceholder(what === 'share' ? 'Sharing to the gallery' : 'The season recap')} webProjects={webProjects} />
+        <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => (what === 'recap' ? setRecapOpen(true) : setPlaceholder('Sharing to the gallery'))} webProjects={webProjects} />
         <FileNoticeStrip />
         <div className="editor-main">
           <PanelBar narrow={narrow} overlay={overlay} setOverlay={setOverlay} />
@@ -144,6 +146,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
       ) : null}
       <FileDropOverlay />
       <DraftToast />
+      {recapOpen ? <SeasonRecapDialog onClose={() => setRecapOpen(false)} /> : null}
       <SettingsDialog />
       {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
     </DraftOpenContext.Provider>

@@ -15,6 +15,21 @@ interface Run {
   source?: string;
   cancelAfter?: number;
   opaque?: boolean;
+  noise?: boolean;
+}
+
+// Incompressible frames, to reach the size limits quickly.
+function drawNoise(ctx: CanvasRenderingContext2D, w: number, h: number, i: number) {
+  const image = ctx.createImageData(w, h);
+  const words = new Uint32Array(image.data.buffer);
+  let x = (i + 1) * 2654435761;
+  for (let k = 0; k < words.length; k++) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    words[k] = x | 0xff000000;
+  }
+  ctx.putImageData(image, 0, 0);
 }
 
 // A square moving across a transparent frame, half-transparent on the right.
@@ -48,7 +63,8 @@ const probe = {
         source: r.source ?? null,
         draw: (_t, i) => {
           drawn = i + 1;
-          drawPattern(ctx, r.width, r.height, i, r.opaque ?? false);
+          if (r.noise) drawNoise(ctx, r.width, r.height, i);
+          else drawPattern(ctx, r.width, r.height, i, r.opaque ?? false);
         },
         cancelled: () => r.cancelAfter !== undefined && drawn >= r.cancelAfter,
         progress: (done, total, diag) => reports.push([done, total, diag]),

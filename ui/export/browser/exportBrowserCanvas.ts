@@ -61,6 +61,7 @@ export async function exportBrowserCanvas(options: BrowserExportOptions): Promis
   let encoder: WasmEncoder | null = null;
   let output: Output | null = null;
   let writable: FileSystemWritableFileStream | null = null;
+  let memory: CappedMemoryFile | null = null;
   let finished = false;
   try {
     if (settings.format === 'burn') {
@@ -71,7 +72,7 @@ export async function exportBrowserCanvas(options: BrowserExportOptions): Promis
     }
 
     writable = await getBrowserWritable(outPath);
-    const memory = writable ? null : new CappedMemoryFile();
+    memory = writable ? null : new CappedMemoryFile();
     const target = new StreamTarget((writable ?? memory!.stream) as WritableStream, { chunked: true, chunkSize: STREAM_CHUNK_BYTES });
     output = new Output({ format: outputFormat(plan.container), target });
     const failure = () => memory?.failure ?? null;
@@ -157,6 +158,9 @@ export async function exportBrowserCanvas(options: BrowserExportOptions): Promis
     writable = null;
     if (memory) await writeBrowserBlob(outPath, memory.blob(MIME_BY_CONTAINER[plan.container]));
     return { framesWritten: done, cancelled: false, outputDir: outPath };
+  } catch (error) {
+    // A download past the limit breaks the muxer's writes; its own message says why.
+    throw memory?.failure ?? error;
   } finally {
     await burn?.release().catch(() => undefined);
     encoder?.close();
