@@ -1,7 +1,7 @@
 // What the editor and settings use of the account and Strava services. The
 // account subsystem installs its implementation with `provideAccountServices`;
 // until then every Strava call fails with one honest message, usage events are
-// dropped and the desktop user counts as signed in.
+// dropped.
 import { create } from 'zustand';
 import { readPref, writePref } from '../store';
 import type { Track } from '../commandTypes';
@@ -60,10 +60,6 @@ export function provideAccountServices(services: Partial<AccountServices>): void
 }
 
 setStravaTrackFetcher((id) => accountServices.fetchStravaTrack(id));
-
-// Until sign-in exists the desktop user counts as signed in; the account
-// issue turns this off and the sign-in screen takes over.
-export const SIGN_IN_SEAM_SIGNED_IN = true;
 
 interface StravaState {
   status: StravaStatus | null;

@@ -11,6 +11,7 @@ import { EditorCanvas } from '../../editor/stage/EditorCanvas';
 import { Transport } from '../../editor/transport/Transport';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
+import { SignInForm } from '../../services/SignInForm';
 import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
 import { TopBar } from './TopBar';
@@ -69,7 +70,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     if (overlay === 'panel') panelRef.current?.scrollIntoView({ block: 'start' });
   }, [overlay]);
 
-  if (isDesktop() && !signedIn) return <NotAvailable what="Sign-in" />;
+  if (isDesktop() && !signedIn) return <SignInForm />;
   if (!editorShown) {
     return (
       <>
