@@ -12,6 +12,7 @@ import { Transport } from '../../editor/transport/Transport';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
 import { SignInForm } from '../../services/SignInForm';
+import { UpdateBanner } from '../../services/update/UpdateBanner';
 import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
 import { TopBar } from './TopBar';
@@ -74,6 +75,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   if (!editorShown) {
     return (
       <>
+        <UpdateBanner />
         <ProjectsHomeScreen />
         <SettingsDialog />
         {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
@@ -88,6 +90,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     <>
       <div className={`editor${narrow ? ' is-narrow' : ''}`} {...{ [EDITOR_ROOT_ATTR]: '' }} inert={inert || undefined}>
         <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => setPlaceholder(what === 'share' ? 'Sharing to the gallery' : 'The season recap')} webProjects={webProjects} />
+        <UpdateBanner />
         <FileNoticeStrip />
         <div className="editor-main">
           <PanelBar narrow={narrow} overlay={overlay} setOverlay={setOverlay} />
