@@ -96,12 +96,13 @@ LocalAccountStore::LocalAccountStore(std::string folder)
     : m_folder(std::move(folder))
     , m_file(m_folder + "/accounts.json")
 {
-    (void)sodium_init();
 }
 
 std::expected<LocalAccountStore::SignIn, LocalAccountStore::Failure> LocalAccountStore::sign_in(
     std::string const& email, std::string const& password)
 {
+    if (sodium_init() < 0)
+        return std::unexpected(Failure { Refusal::Storage, "libsodium could not start" });
     if (!plausible_email(email))
         return std::unexpected(Failure { Refusal::BadEmail, "Enter a valid email address." });
     std::lock_guard guard(m_lock);
@@ -136,7 +137,7 @@ std::expected<LocalAccountStore::SignIn, LocalAccountStore::Failure> LocalAccoun
 
 std::optional<std::string> LocalAccountStore::session_email(std::string const& token)
 {
-    if (token.empty())
+    if (token.empty() || sodium_init() < 0)
         return std::nullopt;
     std::lock_guard guard(m_lock);
     auto data = load(m_file);

@@ -114,7 +114,8 @@ std::string install_folder()
 std::expected<std::string, std::string> verify_and_install(PublicKey const& key, std::string_view signature_text,
     std::string_view version, std::string const& package_path, std::string const& folder)
 {
-    (void)sodium_init();
+    if (sodium_init() < 0)
+        return std::unexpected(std::string("libsodium could not start"));
     auto signature = parse_signature(signature_text);
     if (!signature)
         return std::unexpected(signature.error());

@@ -64,7 +64,8 @@ std::string hex_id(std::array<unsigned char, 8> const& id)
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view text)
 {
-    (void)sodium_init();
+    if (sodium_init() < 0)
+        return std::unexpected(std::string("libsodium could not start"));
     std::string decoded;
     text = trimmed(text);
     if (text.find('\n') == std::string_view::npos && text.size() != 56) {
@@ -91,7 +92,8 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view text)
 
 std::expected<Signature, std::string> parse_signature(std::string_view text)
 {
-    (void)sodium_init();
+    if (sodium_init() < 0)
+        return std::unexpected(std::string("libsodium could not start"));
     auto lines = lines_of(text);
     if (lines.size() != 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix))
         return std::unexpected(std::string("the signature is not a minisign signature"));

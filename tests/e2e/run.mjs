@@ -10,6 +10,7 @@ import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/ga
 import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
 import { secretTests } from './secrets.mjs';
 import { editorTests } from './editor.mjs';
+import { accountTests, signInThroughForm } from './account.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -486,6 +487,7 @@ editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
 } });
+await signInThroughForm(session, 'e2e@example.com', 'e2e-password');
 let passed = 0;
 let failed = 0;
 // E2E_ONLY=text runs the tests whose names hold that text.
@@ -501,7 +503,7 @@ for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name
 }
 await session.close();
 // These start sessions of their own, in environments of their own.
-for (const { name, body } of secretTests) {
+for (const { name, body } of [...secretTests, ...accountTests]) {
   try {
     await body();
     passed++;
