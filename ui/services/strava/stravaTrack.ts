@@ -62,7 +62,8 @@ export function streamsToTrack(activity: StravaActivity, streams: StravaStreams)
     if (finite(c)) sample.cadence = c * factor;
     samples.push(sample);
   }
-  samples = samples.map((s, i) => [s, i] as const).sort((a, b) => a[0].t - b[0].t || a[1] - b[1]).map(([s]) => s);
+  // Recorded streams are in time order already; sorting (stable) is for the rest.
+  if (samples.some((s, i) => i > 0 && s.t < samples[i - 1].t)) samples = samples.slice().sort((a, b) => a.t - b.t);
   const first = samples[0]?.t ?? 0;
   if (first !== 0) for (const s of samples) s.t -= first;
 
