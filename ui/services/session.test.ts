@@ -11,6 +11,7 @@ import { SERVER_UNREACHABLE, SESSION_EXPIRED, completeSignIn, endSession, resetS
 import { setApiBase, signInWithEmail } from './signIn';
 import { API_BASE_KEY, apiBase, localApiBase } from './apiBase';
 import { readPref, removePref } from '../app/store';
+import { secretWritesSettled } from '../app/store/secrets';
 
 type Handler = (url: string, init: RequestInit) => Response | Promise<Response>;
 
@@ -29,12 +30,15 @@ const json = (status: number, body: unknown, headers: Record<string, string> = {
   new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json', ...headers } });
 
 beforeEach(() => {
+  serve(() => json(200, {}));
   resetSessionForTests();
   setSessionToken(null);
   removePref(API_BASE_KEY);
   useAppStore.setState({ signedIn: false, email: null, authNotice: null });
 });
-afterEach(() => {
+afterEach(async () => {
+  // The keyring writes still under way go to the stub, not to a real fetch.
+  await secretWritesSettled();
   vi.unstubAllGlobals();
   vi.useRealTimers();
 });
