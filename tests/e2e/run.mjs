@@ -181,7 +181,8 @@ test('shell and plugin operations pass the grant of window main', async (s) => {
   same(await call(s, 'plugin:opener|open_url', { url: 'file:///etc/passwd' }),
     { thrown: 'Not allowed to open url file:///etc/passwd', kind: 'string' }, 'opener URL rules');
   same(await call(s, 'plugin:app|version'), { value: '0.10.2' }, 'app version');
-  same(await call(s, 'plugin:updater|check'), { thrown: 'the updater is not available yet', kind: 'string' }, 'updater');
+  const update = await call(s, 'plugin:updater|check');
+  check(typeof update.thrown === 'string' && update.thrown.startsWith('cannot reach the update feed'), `updater: ${JSON.stringify(update)}`);
   same(await call(s, 'plugin:path|resolve_directory', { directory: 'appData' }),
     { value: join(s.home, 'data', 'com.bramo.tessaloom') }, 'application data folder');
   same(await call(s, 'plugin:dialog|message', {}), {
@@ -486,6 +487,8 @@ editorTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
+  // Nothing listens there: the check runs and says it cannot reach the feed.
+  TESSALOOM_UPDATE_ENDPOINT: 'http://127.0.0.1:1/update.json',
 } });
 await signInThroughForm(session, 'e2e@example.com', 'e2e-password');
 let passed = 0;
