@@ -64,7 +64,7 @@ AppContext build_context(EmbeddedAssetTable const& assets);
 
 inline constexpr char const* update_endpoint = "https://dl.tessaloom.app/update.json";
 inline constexpr char const* updater_pubkey
-    = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOTAxMEY1MDE1OENDMzhGNApSV1QwT014WUFmVVFr"
-      "RXg0UDFDdXlEVGxnVm9uVVBzeE1MdVBJR1JrcytXNzh3aUVuVERSd3JTQgo=";
+    = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRUI4NTREMDQ1MDc0REUyMQpSV1FoM25SUUJFMkY2MHRB"
+      "czZtNkYrM2tJRERRcTVHUFNkZjg3VzVXSmhHQ1FxdzRiM1RSdG9KVwo=";
 
 }

@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from '../../ui/node_modules/playwright-core/index.mjs';
 import { FIXTURES, ROOT, startSession } from './driver.mjs';
+import { signInThroughForm } from './account.mjs';
 
 const INVOKE = join(ROOT, 'build/tessaloom-invoke');
 const work = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'tl-bench-editor-'));
@@ -84,6 +85,7 @@ async function windowFigures(inputs, env) {
   const saved = { ...process.env };
   Object.assign(process.env, env);
   const session = await startSession();
+  await signInThroughForm(session, 'bench@example.com', 'bench-password');
   Object.keys(env).forEach((k) => { if (saved[k] === undefined) delete process.env[k]; else process.env[k] = saved[k]; });
   try {
     const importSplit = async (path) => session.run(`

@@ -15,6 +15,7 @@ import { timelineTests } from './timeline.mjs';
 import { projectsTests } from './projects.mjs';
 import { exportFailureTests, exportTests } from './export.mjs';
 import { recapTests } from './recap.mjs';
+import { accountTests, signInThroughForm } from './account.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -185,7 +186,8 @@ test('shell and plugin operations pass the grant of window main', async (s) => {
   same(await call(s, 'plugin:opener|open_url', { url: 'file:///etc/passwd' }),
     { thrown: 'Not allowed to open url file:///etc/passwd', kind: 'string' }, 'opener URL rules');
   same(await call(s, 'plugin:app|version'), { value: '0.10.2' }, 'app version');
-  same(await call(s, 'plugin:updater|check'), { thrown: 'the updater is not available yet', kind: 'string' }, 'updater');
+  const update = await call(s, 'plugin:updater|check');
+  check(typeof update.thrown === 'string' && update.thrown.startsWith('cannot reach the update feed'), `updater: ${JSON.stringify(update)}`);
   same(await call(s, 'plugin:path|resolve_directory', { directory: 'appData' }),
     { value: join(s.home, 'data', 'com.bramo.tessaloom') }, 'application data folder');
   same(await call(s, 'plugin:dialog|message', {}), {
@@ -495,7 +497,10 @@ recapTests(test, { check, same, shotDir: join(ROOT, 'build/e2e') });
 
 const session = await startSession({ env: {
   TESSALOOM_OSM_TILES: fake.base, TESSALOOM_CARTO_TILES: fake.base, TESSALOOM_NOMINATIM: fake.base,
+  // Nothing listens there: the check runs and says it cannot reach the feed.
+  TESSALOOM_UPDATE_ENDPOINT: 'http://127.0.0.1:1/update.json',
 } });
+await signInThroughForm(session, 'e2e@example.com', 'e2e-password');
 let passed = 0;
 let failed = 0;
 // E2E_ONLY=text runs the tests whose names hold that text.
@@ -511,7 +516,7 @@ for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name
 }
 await session.close();
 // These start sessions of their own, in environments of their own.
-for (const { name, body } of [...secretTests, ...exportFailureTests({ check, same })]) {
+for (const { name, body } of [...secretTests, ...accountTests, ...exportFailureTests({ check, same })]) {
   try {
     await body();
     passed++;

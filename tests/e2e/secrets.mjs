@@ -14,7 +14,14 @@ function check(condition, message) {
 
 function filesUnder(folder) {
   const out = [];
-  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+  let entries;
+  try {
+    entries = readdirSync(folder, { withFileTypes: true });
+  } catch (error) {
+    if (error.code === 'ENOENT') return out;
+    throw error;
+  }
+  for (const entry of entries) {
     const path = join(folder, entry.name);
     if (entry.isDirectory()) out.push(...filesUnder(path));
     else if (entry.isFile()) out.push(path);
@@ -24,7 +31,14 @@ function filesUnder(folder) {
 
 function assertNotInTheClear(home) {
   for (const path of filesUnder(home)) {
-    const bytes = readFileSync(path);
+    let bytes;
+    try {
+      bytes = readFileSync(path);
+    } catch (error) {
+      // The web view's journal files come and go while it settles.
+      if (error.code === 'ENOENT') continue;
+      throw error;
+    }
     check(!bytes.includes(Buffer.from(KEY)), `the key is in the clear in ${path}`);
     check(!bytes.includes(Buffer.from(KEY, 'utf16le')), `the key is in the clear (UTF-16) in ${path}`);
   }

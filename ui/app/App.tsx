@@ -4,15 +4,18 @@ import './theme/controls.css';
 import './frame/frame.css';
 import '../editor/editor.css';
 import { StrictMode } from 'react';
-import { SIGN_IN_SEAM_SIGNED_IN } from './account/accountServices';
 import { AppShell } from './frame/AppShell';
 import { WebRoot } from '../projects/web/WebRoot';
 import { isWeb } from './platform';
 import { useAppStore } from './store';
+import { hasSession } from '../services/session';
+import { provideServices } from '../services/provide';
 
-// Until sign-in exists the user counts as signed in; without it every
-// shortcut would stay off.
-if (SIGN_IN_SEAM_SIGNED_IN) useAppStore.getState().setSignedIn(true);
+// The desktop counts as signed in exactly when a session token is stored; the
+// service refuses a stale one on first use. The browser editor's site owns
+// sign-in, so its page is always past it.
+useAppStore.getState().setSignedIn(isWeb || hasSession());
+provideServices();
 
 export function App() {
   return (

@@ -17,7 +17,8 @@ export const DEFAULT_SERVICE_HOSTS: Readonly<ServiceHosts> = Object.freeze({
   cartoTiles: 'https://basemaps.cartocdn.com',
   usgsTiles: 'https://basemap.nationalmap.gov',
   nominatim: 'https://nominatim.openstreetmap.org',
-  apiBase: 'https://api.tessaloom.app',
+  // Empty: no account service configured; the built-in local one answers.
+  apiBase: '',
   siteUrl: 'https://tessaloom.app',
   updateEndpoint: 'https://dl.tessaloom.app/update.json',
 });

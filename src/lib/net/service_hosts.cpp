@@ -23,7 +23,8 @@ HostSetting const settings[] = {
     { "TESSALOOM_CARTO_TILES", &ServiceHosts::carto_tiles, "https://basemaps.cartocdn.com" },
     { "TESSALOOM_USGS_TILES", &ServiceHosts::usgs_tiles, "https://basemap.nationalmap.gov" },
     { "TESSALOOM_NOMINATIM", &ServiceHosts::nominatim, "https://nominatim.openstreetmap.org" },
-    { "TESSALOOM_API_BASE", &ServiceHosts::api_base, "https://api.tessaloom.app" },
+    // Empty: no account service configured, the built-in local one stands in.
+    { "TESSALOOM_API_BASE", &ServiceHosts::api_base, "" },
     { "TESSALOOM_SITE_URL", &ServiceHosts::site_url, "https://tessaloom.app" },
     { "TESSALOOM_UPDATE_ENDPOINT", &ServiceHosts::update_endpoint, config::update_endpoint },
 };

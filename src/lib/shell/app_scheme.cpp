@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include "base/os_error.h"
+#include "account/local_account_store.h"
+#include "shell/app_paths.h"
 #include "shell/application.h"
+#include "shell/local_account_route.h"
 #include "shell/byte_range.h"
 #include "shell/fd_range_stream.h"
 #include "shell/mime_types.h"
@@ -160,6 +163,8 @@ struct BodyRead {
     HeaderList headers;
     std::string body;
     size_t filled = 0;
+    // Set for a request to the built-in account service instead of a command.
+    account::LocalAccountStore* accounts = nullptr;
 
     ~BodyRead()
     {
@@ -174,6 +179,16 @@ constexpr size_t read_chunk = 1 << 20;
 void body_complete(std::unique_ptr<BodyRead> read, std::optional<std::string> failure)
 {
     Application& app = *read->app;
+    if (read->accounts) {
+        if (failure) {
+            finish_request(read->request, text_answer(400, std::move(*failure)));
+            return;
+        }
+        read->body.resize(read->filled);
+        serve_local_account(app, *read->accounts, read->request, std::move(read->name), read->headers,
+            std::move(read->body));
+        return;
+    }
     Resolver resolve = make_request_resolver(app, read->request);
     if (failure) {
         resolve(std::unexpected(std::move(*failure)));
@@ -236,20 +251,12 @@ void read_more(std::unique_ptr<BodyRead> read)
         G_PRIORITY_DEFAULT, nullptr, on_body_chunk, raw);
 }
 
-void start_command(Application& app, WebKitURISchemeRequest* request, std::string_view encoded_name)
+void start_body_read(Application& app, WebKitURISchemeRequest* request, std::string name,
+    account::LocalAccountStore* accounts)
 {
-    if (method_of(request) != "POST") {
-        finish_request(request, text_answer(405, "commands are sent with POST"));
-        return;
-    }
-    auto name = percent_decoded(encoded_name);
-    if (!name || name->empty()) {
-        finish_request(request, text_answer(400, "invalid command name"));
-        return;
-    }
     std::unique_ptr<BodyRead> read(new BodyRead {
         &app, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), webkit_uri_scheme_request_get_http_body(request),
-        std::move(*name), request_headers(request), {}, 0 });
+        std::move(name), request_headers(request), {}, 0, accounts });
     if (auto length = find_header(read->headers, "Content-Length")) {
         uint64_t hint = 0;
         auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), hint);
@@ -269,9 +276,29 @@ void start_command(Application& app, WebKitURISchemeRequest* request, std::strin
     read_more(std::move(read));
 }
 
+void start_command(Application& app, WebKitURISchemeRequest* request, std::string_view encoded_name)
+{
+    if (method_of(request) != "POST") {
+        finish_request(request, text_answer(405, "commands are sent with POST"));
+        return;
+    }
+    auto name = percent_decoded(encoded_name);
+    if (!name || name->empty()) {
+        finish_request(request, text_answer(400, "invalid command name"));
+        return;
+    }
+    start_body_read(app, request, std::move(*name), nullptr);
+}
+
+struct SchemeContext {
+    Application& app;
+    account::LocalAccountStore accounts;
+};
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
 {
-    Application& app = *static_cast<Application*>(data);
+    SchemeContext& context = *static_cast<SchemeContext*>(data);
+    Application& app = context.app;
     char const* uri = webkit_uri_scheme_request_get_uri(request);
     if (!uri || !std::string_view(uri).starts_with(std::string(app_origin) + "/")) {
         finish_request(request, text_answer(404, "not found"));
@@ -282,6 +309,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     path = path.substr(0, path.find_first_of("?#"));
     if (path.starts_with(command_prefix))
         start_command(app, request, path.substr(command_prefix.size()));
+    else if (path.starts_with(std::string(local_account_prefix) + "/"))
+        start_body_read(app, request, std::string(path.substr(std::string_view(local_account_prefix).size())),
+            &context.accounts);
     else if (path.starts_with(file_prefix))
         serve_local_file(request, path.substr(file_prefix.size() - 1));
     else
@@ -292,7 +322,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
 
 void register_app_scheme(WebKitWebContext* context, Application& app)
 {
-    webkit_web_context_register_uri_scheme(context, app_scheme, on_scheme_request, &app, nullptr);
+    auto* scheme_context = new SchemeContext { app, account::LocalAccountStore(app_data_dir() + "/local-account") };
+    webkit_web_context_register_uri_scheme(context, app_scheme, on_scheme_request, scheme_context,
+        [](gpointer data) { delete static_cast<SchemeContext*>(data); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);

@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +58,10 @@ std::expected<std::unique_ptr<Application>, std::string> Builder::build(
     SetupHook setup = std::move(m_setup);
     std::unique_ptr<Application> app(new Application(std::move(context), options, std::move(*this)));
     app->m_argv = std::move(arguments);
+    std::error_code unknown;
+    app->m_restart_executable = std::filesystem::read_symlink("/proc/self/exe", unknown).string();
+    if (unknown)
+        app->m_restart_executable = "/proc/self/exe";
     std::string error;
     if (!app->create_window(error))
         return std::unexpected(std::move(error));
@@ -322,6 +328,12 @@ void Application::window_destroyed()
     gtk_main_quit();
 }
 
+void Application::set_restart_executable(std::string path)
+{
+    std::lock_guard guard(m_restart_lock);
+    m_restart_executable = std::move(path);
+}
+
 void Application::request_restart()
 {
     m_restart = true;
@@ -375,7 +387,12 @@ void Application::run(RunEventHook hook)
         for (auto& arg : m_argv)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
+        std::string executable;
+        {
+            std::lock_guard guard(m_restart_lock);
+            executable = m_restart_executable;
+        }
+        execv(executable.c_str(), argv.data());
         std::perror("tessaloom: restart failed");
         _exit(1);
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,9 @@ public:
     // Ends the window without asking; the event loop then ends.
     void destroy_window();
     void request_restart();
+    // What a restart runs: the executable recorded at start, or the one an
+    // update installed since (the running file may be gone by then). Any thread.
+    void set_restart_executable(std::string path);
 
     // Runs a command request of the page: plugin keys through the grant of
     // `main`, everything else through the dispatcher. Main thread.
@@ -140,6 +144,8 @@ private:
     DropTracker m_drop;
     gint64 m_last_crash_reload = 0;
     std::vector<std::string> m_argv;
+    std::mutex m_restart_lock;
+    std::string m_restart_executable;
     std::unique_ptr<media::MediaServer> m_media;
 };
 

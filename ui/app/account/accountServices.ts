@@ -1,7 +1,7 @@
 // What the editor and settings use of the account and Strava services. The
 // account subsystem installs its implementation with `provideAccountServices`;
 // until then every Strava call fails with one honest message, usage events are
-// dropped and the desktop user counts as signed in.
+// dropped.
 import { create } from 'zustand';
 import { readPref, writePref } from '../store';
 import type { Track } from '../commandTypes';
@@ -64,27 +64,55 @@ export function provideAccountServices(services: Partial<AccountServices>): void
 
 setStravaTrackFetcher((id) => accountServices.fetchStravaTrack(id));
 
-// Until sign-in exists the desktop user counts as signed in; the account
-// issue turns this off and the sign-in screen takes over.
-export const SIGN_IN_SEAM_SIGNED_IN = true;
-
 interface StravaState {
   status: StravaStatus | null;
   error: string | null;
+  loading: boolean;
   startPicker: boolean;
 }
 
-export const useStrava = create<StravaState>()(() => ({ status: null, error: null, startPicker: false }));
+export const useStrava = create<StravaState>()(() => ({ status: null, error: null, loading: false, startPicker: false }));
 
-export async function refreshStravaStatus(): Promise<StravaStatus | null> {
-  try {
-    const status = await accountServices.refreshStravaStatus();
-    useStrava.setState({ status, error: null });
-    return status;
-  } catch (error) {
-    useStrava.setState({ error: error instanceof Error ? error.message : String(error) });
-    return null;
-  }
+// One status request at a time; answers that arrive after a reset are dropped.
+let inFlight: Promise<StravaStatus | null> | null = null;
+let resetGeneration = 0;
+const resetHooks: (() => void)[] = [];
+
+export function onStravaReset(hook: () => void): void {
+  resetHooks.push(hook);
+}
+
+export function refreshStravaStatus(): Promise<StravaStatus | null> {
+  if (inFlight) return inFlight;
+  const generation = resetGeneration;
+  useStrava.setState({ loading: true });
+  let request: Promise<StravaStatus | null> | undefined = undefined;
+  request = (async () => {
+    try {
+      const status = await accountServices.refreshStravaStatus();
+      if (generation !== resetGeneration) return null;
+      useStrava.setState({ status, error: null });
+      return status;
+    } catch (error) {
+      if (generation === resetGeneration) useStrava.setState({ error: error instanceof Error ? error.message : String(error) });
+      return null;
+    } finally {
+      if (inFlight === request) {
+        inFlight = null;
+        useStrava.setState({ loading: false });
+      }
+    }
+  })();
+  inFlight = request;
+  return request;
+}
+
+// The signed-in account changed: nothing of the last one's Strava stays.
+export function resetStrava(): void {
+  resetGeneration++;
+  inFlight = null;
+  for (const hook of resetHooks) hook();
+  useStrava.setState({ status: null, error: null, loading: false, startPicker: false });
 }
 
 export function stravaReady(): boolean {

@@ -1,6 +1,8 @@
-// The account badge and its menu. Until the account work lands the menu offers
-// only what exists here: the settings dialog and the shortcut sheet.
-import { useEffect, useRef } from 'react';
+// The account badge and its menu: settings, the shortcut sheet and, on the
+// desktop, signing out.
+import { useEffect, useRef, useState } from 'react';
+import { isDesktop } from '../platform';
+import { signOutFromMenu } from '../../services/signIn';
 import { useAppStore } from '../store';
 import { useSettingsDialog } from '../settings/settingsStore';
 
@@ -9,6 +11,7 @@ export function AccountButton({ onShortcuts }: { onShortcuts: () => void }) {
   const open = useAppStore((s) => s.accountOpen);
   const setOpen = useAppStore((s) => s.setAccountOpen);
   const root = useRef<HTMLDivElement>(null);
+  const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     if (!open) return;
     const onPress = (e: PointerEvent) => {
@@ -40,6 +43,15 @@ export function AccountButton({ onShortcuts }: { onShortcuts: () => void }) {
             Settings
           </button>
           <button type="button" role="menuitem" className="menu-item" onClick={pick(onShortcuts)}>Keyboard shortcuts</button>
+          {isDesktop() ? (
+            <button type="button" role="menuitem" className="menu-item" onClick={() => {
+              setFailure(null);
+              signOutFromMenu().catch((error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
+            }}>
+              Sign out
+            </button>
+          ) : null}
+          {failure ? <p className="menu-error" role="alert">{failure}</p> : null}
         </div>
       ) : null}
     </div>

@@ -16,6 +16,8 @@ import { ExportProgressDialog } from '../../export/jobs';
 import { ExportDialogHost } from '../../export/panel';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
+import { SignInForm } from '../../services/SignInForm';
+import { UpdateBanner } from '../../services/update/UpdateBanner';
 import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
 import { TopBar } from './TopBar';
@@ -84,10 +86,11 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     if (overlay === 'panel') panelRef.current?.scrollIntoView({ block: 'start' });
   }, [overlay]);
 
-  if (isDesktop() && !signedIn) return <NotAvailable what="Sign-in" />;
+  if (isDesktop() && !signedIn) return <SignInForm />;
   if (!editorShown) {
     return (
       <>
+        <UpdateBanner />
         <ProjectsHomeScreen onShortcuts={() => setSheet(true)} />
         <FileDropOverlay />
         <DraftToast />
@@ -104,6 +107,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     <DraftOpenContext.Provider value={webProjects?.openDraft}>
       <div className={`editor${narrow ? ' is-narrow' : ''}`} {...{ [EDITOR_ROOT_ATTR]: '' }} inert={inert || undefined}>
         <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => (what === 'recap' ? setRecapOpen(true) : setPlaceholder('Sharing to the gallery'))} webProjects={webProjects} />
+        <UpdateBanner />
         <FileNoticeStrip />
         <div className="editor-main">
           <PanelBar narrow={narrow} overlay={overlay} setOverlay={setOverlay} />
