@@ -54,7 +54,7 @@ export async function removeLibraryEntry(entry: LibraryItem): Promise<void> {
 const lastComponent = (path: string) => path.split(/[\\/]/).filter(Boolean).pop() ?? path;
 
 export const droppedImagesNote = (count: number) =>
-  count > 0 ? ` — ${count} image${count === 1 ? '' : 's'} over the size cap were removed` : '';
+  count > 0 ? ` — ${count} image(s) over the size cap were removed` : '';
 
 export interface ImportSeams {
   pick(): Promise<string | null>;

@@ -78,13 +78,20 @@ interface Placed {
   row: number;
 }
 
-function arrange(groups: readonly Group[], W: number, S: number): { placed: Placed[]; rowHeights: number[] } {
+interface Arranged {
+  placed: Placed[];
+  rowHeights: number[];
+  widest: number;
+}
+
+function arrange(groups: readonly Group[], W: number, S: number): Arranged {
   const gap = FLOW_GAP * S;
   const FW = (S * 16) / 9;
   const placed: Placed[] = [];
   const rowHeights: number[] = [];
   let x = gap;
   let row = 0;
+  let widest = 0;
   for (const group of groups) {
     if (x >= ROW_BREAK * W && rowHeights[row] !== undefined) {
       row += 1;
@@ -94,8 +101,9 @@ function arrange(groups: readonly Group[], W: number, S: number): { placed: Plac
     placed.push({ group, x, row });
     rowHeights[row] = Math.max(rowHeights[row] ?? 0, group.box.h * S);
     x += group.box.w * FW + gap;
+    widest = Math.max(widest, x);
   }
-  return { placed, rowHeights };
+  return { placed, rowHeights, widest };
 }
 
 function mapInto(g: Gauge, box: Box, left: number, top: number, W: number, H: number, S: number, FW: number): Gauge {
@@ -118,7 +126,9 @@ export function flowLayout(gauges: readonly Gauge[], W: number, H: number): Flow
   let S = H / (2 * FLOW_MARGIN + 3 * FLOW_GAP);
   const totalOf = (rows: number[], s: number) => rows.reduce((a, b) => a + b, 0) + FLOW_GAP * s * (rows.length + 1);
   let layout = arrange(groups, W, S);
-  for (let i = 0; i < MAX_SHRINKS && totalOf(layout.rowHeights, S) > H; i++) {
+  // A row that runs past the right edge would be cut off, so it shrinks too.
+  const tooBig = (l: Arranged, s: number) => totalOf(l.rowHeights, s) > H || l.widest > W;
+  for (let i = 0; i < MAX_SHRINKS && tooBig(layout, S); i++) {
     S *= SHRINK;
     layout = arrange(groups, W, S);
   }
