@@ -10,6 +10,7 @@ import { checkGaugeCatalogue, checkIconRasters } from '../../ui/browser-tests/ga
 import { startFakeWeb, tinyPng } from './fakeWeb.mjs';
 import { secretTests } from './secrets.mjs';
 import { editorTests } from './editor.mjs';
+import { libraryTests } from './library.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -501,7 +502,7 @@ for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name
 }
 await session.close();
 // These start sessions of their own, in environments of their own.
-for (const { name, body } of secretTests) {
+for (const { name, body } of [...secretTests, ...libraryTests]) {
   try {
     await body();
     passed++;
