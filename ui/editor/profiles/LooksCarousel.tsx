@@ -124,7 +124,7 @@ export function LooksCarousel({ looks, activeId, modified, unitSystem, onApply }
                 className={`look-card${look.id === activeId ? ' is-active' : ''}`} aria-label={look.name}
                 aria-current={i === current ? 'true' : undefined}
                 style={{
-                  width: `${cardPx}px`, marginRight: i < looks.length - 1 ? `${-overlap}px` : undefined,
+                  width: `${cardPx}px`, height: `${cardPx / 1.6}px`, marginRight: i < looks.length - 1 ? `${-overlap}px` : undefined,
                   background: `radial-gradient(90% 80% at 85% 0%, ${accent}40, transparent 65%), linear-gradient(165deg, #3b4652 0%, #1d242c 55%, #0f1317 100%)`,
                   ...(look.id === activeId ? { boxShadow: `0 0 0 2px ${accent}` } : {}),
                 }}
