@@ -78,6 +78,8 @@ export const libraryTests = [{
         await click(first, '.gauge-card[aria-label="Clock"]');
         await until(first, `st.gauges.length === 1 && st.gauges[0].kind === 'timeDate'`, 'the added clock');
 
+        const look = await first.execute(`return document.querySelector('.looks-name').textContent;`);
+        check(look === 'Broadcast', `the carousel starts at ${look}`);
         await click(first, '.looks-caption .tl-btn.is-primary');
         await until(first, `st.activeProfileId === 'builtin.look.broadcast' && st.gauges.length === 11`, 'the Broadcast look');
         await sleep(600);

@@ -27,6 +27,8 @@ export function LooksCarousel({ looks, activeId, modified, unitSystem, onApply }
   const currentRef = useRef(0);
   const drag = useRef<{ x: number; scroll: number; start: number; moved: boolean; id: number } | null>(null);
   const suppressClick = useRef(false);
+  // Until the cards have their size, scroll snapping may land anywhere.
+  const settled = useRef(false);
 
   const layoutCards = useCallback(() => {
     const el = track.current;
@@ -40,7 +42,7 @@ export function LooksCarousel({ looks, activeId, modified, unitSystem, onApply }
       card.style.filter = look.filter;
     });
     const index = nearestCard(el.scrollLeft, w, looks.length);
-    if (index !== currentRef.current) {
+    if (settled.current && index !== currentRef.current) {
       currentRef.current = index;
       setCurrent(index);
     }
@@ -66,6 +68,10 @@ export function LooksCarousel({ looks, activeId, modified, unitSystem, onApply }
   }, [layoutCards]);
 
   useEffect(() => {
+    const el = track.current;
+    if (!el || width === 0) return;
+    el.scrollLeft = scrollFor(currentRef.current, width);
+    settled.current = true;
     layoutCards();
   }, [width, layoutCards]);
 
