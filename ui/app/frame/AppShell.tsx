@@ -1,14 +1,15 @@
 // The window's frame: which screen shows, and in the editor where each panel
 // sits, which keys do what, and the question asked before closing.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { listGauges, listProfiles } from '../commands';
+import { listGauges } from '../commands';
 import { isDesktop } from '../platform';
 import { useAppStore } from '../store';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { DataPanel } from '../../editor/data/DataPanel';
 import { ProjectSettingsPanel } from '../../editor/project/ProjectSettingsPanel';
 import { EditorCanvas } from '../../editor/stage/EditorCanvas';
-import { InspectorPanel } from '../../editor/inspector/InspectorPanel';
+import { loadLayouts } from '../../editor/profiles/loadProfiles';
+import { LibraryPanel } from '../../library/LibraryPanel';
 import { Transport } from '../../editor/transport/Transport';
 import { AnimatePanel } from '../../editor/animation/AnimatePanel';
 import { ClipPanel, ClipTimeline, useEnsureTimelines } from '../../editor/timeline';
@@ -40,13 +41,13 @@ function SidePanelBody() {
   const active = useAppStore((s) => s.activePanel);
   if (active === 'data') return <DataPanel />;
   if (active === 'project') return <ProjectSettingsPanel />;
-  if (active === 'gauges') return <NotAvailable what="The gauge library" />;
+  if (active === 'gauges') return <LibraryPanel />;
   return <AnimatePanel />;
 }
 
 function useStartupLoads(): void {
   useEffect(() => {
-    listProfiles().then((list) => useAppStore.getState().setProfiles(list)).catch(() => undefined);
+    void loadLayouts().then((list) => useAppStore.getState().setProfiles(list));
     listGauges().then((list) => useAppStore.getState().setLibrary(list)).catch(() => undefined);
   }, []);
 }

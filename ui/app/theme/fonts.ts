@@ -2,6 +2,7 @@
 // they ship.
 import '@fontsource-variable/inter';
 import '@fontsource-variable/jetbrains-mono';
+import './georgia.css';
 
 export const SANS_FONT = 'Inter Variable';
 export const MONO_FONT = 'JetBrains Mono Variable';

@@ -4,6 +4,7 @@ import { FilePlus, Loader2 } from 'lucide-react';
 import { accountServices, useStrava } from '../../app/account/accountServices';
 import { InlineAlert } from '../../app/controls';
 import { useAppStore } from '../../app/store';
+import { applyProfileFrom } from '../profiles/applyProfile';
 import { parseFailureSummary } from '../importing/parseHints';
 import { selectActivityGuess, selectGpmfScan } from '../importing/importState';
 import { importTelemetry } from '../importing/useImport';
@@ -20,14 +21,14 @@ function ActivitySuggestion() {
   const active = useAppStore((s) => s.activeProfileId);
   const hasGauges = useAppStore((s) => s.gauges.length > 0);
   if (!guess || !hasSources) return null;
-  const profile = profiles.find((p) => p.builtIn === true && p.activity === guess.activity);
+  const profile = profiles.find((p) => p.builtin === true && p.activity === guess.activity);
   if (!profile || (profile.id === active && hasGauges)) return null;
   return (
     <div className="suggestion" role="group">
       <p>{guess.confident ? 'This looks like ' : 'Best guess: this looks like '}{ACTIVITY_LABELS[guess.activity]}. Apply the {profile.name} profile?</p>
       <div className="button-row">
         <button type="button" className="tl-btn is-accent" onClick={() => {
-          useAppStore.getState().applyProfile(profile);
+          applyProfileFrom(profile, 'suggested');
           useAppStore.setState({ activityGuess: null });
         }}>Apply</button>
         <button type="button" className="tl-btn" onClick={() => useAppStore.setState({ activityGuess: null })}>Dismiss</button>

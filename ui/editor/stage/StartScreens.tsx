@@ -4,6 +4,7 @@ import { type ReactNode, useEffect } from 'react';
 import { accountServices, refreshStravaStatus, stravaReady, useStrava } from '../../app/account/accountServices';
 import { useAppStore } from '../../app/store';
 import type { Activity as ActivityKind } from '../../telemetry/activity';
+import { applyProfileFrom } from '../profiles/applyProfile';
 import { importTelemetry, importVideo } from '../importing/useImport';
 import { selectActivityGuess } from '../importing/importState';
 
@@ -81,10 +82,10 @@ export function StarterLayouts() {
       <h2>Your data is loaded. Pick a starting layout</h2>
       <div className="start-choices">
         {STARTER_ACTIVITIES.map((entry) => {
-          const profile = profiles.find((p) => p.builtIn === true && p.activity === entry.activity);
+          const profile = profiles.find((p) => p.builtin === true && p.activity === entry.activity);
           return (
             <button key={entry.activity} type="button" className="start-choice" disabled={!profile}
-              onClick={() => profile && useAppStore.getState().applyProfile(profile)}>
+              onClick={() => profile && applyProfileFrom(profile, 'empty_state')}>
               {entry.icon}
               <span className="start-choice-title">{entry.label}</span>
               {guess?.activity === entry.activity ? <span className="badge">Suggested</span> : null}

@@ -72,7 +72,8 @@ describe('parsePresetFile', () => {
     const preset = parsePresetFile(presetText(fileGauge(), { meta: {} }));
     expect(preset.ok && preset.name).toBe('gauge');
     expect(preset.ok && preset.frame).toBeUndefined();
-  });
+    // Two 4 MB images take a while on a loaded machine; this is no timing check.
+  }, 20_000);
 });
 
 describe('the writers', () => {

@@ -470,6 +470,21 @@ describe('laps, text and images', () => {
   });
 
   it.each([
+    ['emptied text: only the background', '', []],
+    ['no text: the title', undefined, ['Race panel']],
+  ])('a text gauge with %s', (_, text, expected) => {
+    const g = gauge('staticTitle', 'text', { x: 100, y: 100, w: 300, h: 100 }, (x) => {
+      x.title = 'Race panel';
+      if (text === undefined) delete x.text;
+      else x.text = text;
+      x.style.background = { type: 'solid', color: '#ff0000' };
+    });
+    const { ctx, texts } = drawn(g, null);
+    expect(texts.map((t) => t.text)).toEqual(expected);
+    expect(pixel(ctx, 103, 150).slice(0, 3)).toEqual([255, 0, 0]);
+  });
+
+  it.each([
     [true, true],
     [false, false],
   ])('an image gauge without an image while editing=%s shows the placeholder: %s', (editing, shown) => {

@@ -9,8 +9,10 @@ import { gaugeRect } from '../render/gaugeValue';
 import type { RenderEnv } from '../render/renderEnv';
 import { labelColor, labelFont, valueFont, valueSize } from './common';
 
+// A gauge without text shows its title; one whose text was emptied on purpose
+// (a layout's backing plate) shows only its background.
 export function textLines(gauge: Gauge): string[] {
-  const source = typeof gauge.text === 'string' && gauge.text !== '' ? gauge.text : typeof gauge.title === 'string' ? gauge.title : '';
+  const source = typeof gauge.text === 'string' ? gauge.text : typeof gauge.title === 'string' ? gauge.title : '';
   if (source === '') return [];
   return source.split('\n').map((line) => (line.endsWith('\r') ? line.slice(0, -1) : line));
 }
@@ -18,9 +20,9 @@ export function textLines(gauge: Gauge): string[] {
 export function drawText(ctx: Ctx2D, gauge: Gauge, env: RenderEnv): void {
   const r = gaugeRect(gauge, env);
   if (!(r.w > 0 && r.h > 0)) return;
+  drawBackground(ctx, gauge, r);
   const lines = textLines(gauge);
   if (lines.length === 0) return;
-  drawBackground(ctx, gauge, r);
   const pad = 0.08 * Math.min(r.w, r.h);
   const inner = Math.max(1, r.w - 2 * pad);
   const font = valueFont(gauge);
