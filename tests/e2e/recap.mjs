@@ -40,12 +40,14 @@ export function recapTests(test, { check, same, shotDir }) {
     const rides = ['wahoo-elemnt-bolt_ride.fit', 'garmin-fenix-5-bike.fit', 'coros-dura_mtb_20251118.fit'].map((f) => join(FIXTURES, 'fit', f));
     const broken = join(FIXTURES, 'gpx', 'route.gpx');
     check(rides.every(existsSync), 'fixtures missing');
-    await s.execute(`document.querySelector('button[title="Season recap video…"]').click(); return true;`);
+    await waitFor(s, `const b = document.querySelector('button[title="Season recap video…"]'); if (b) b.click(); return !!b;`, 'the Recap button', 100);
     await waitFor(s, `return !!document.querySelector('[aria-label="Season recap"]');`, 'the dialog', 50);
     for (const [i, path] of [...rides, broken].entries()) {
       await press(s, i === 0 ? 'Choose activity files…' : 'Add more activities…');
       await answerFileDialog('Open', path);
-      await waitFor(s, `return !/Reading /.test(document.querySelector('[aria-label="Season recap"]').innerText);`, `reading ${path}`, 150);
+      const shown = i < rides.length ? `${i + 1} loaded` : '1 unreadable';
+      await waitFor(s, `const t = document.querySelector('[aria-label="Season recap"]').innerText;
+        return !/Reading /.test(t) && t.includes(${JSON.stringify(shown)});`, `reading ${path}`, 300);
     }
     // The fixtures were recorded over several years; widen the dates to hold them all.
     await s.execute(`const [from, to] = document.querySelectorAll('[aria-label="Season recap"] input[type="date"]');
