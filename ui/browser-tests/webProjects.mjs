@@ -4,7 +4,7 @@
 export async function webProjectsBrowserTests({ test, context, origin, expectEqual }) {
   const page = await context.newPage();
   await page.addInitScript(() => {
-    window.__TESSALOOM_WEB_SESSION__ = { userId: 'rider-1' };
+    window.__TESSALOOM_WEB_SESSION__ = { key: () => '1:rider-1', markSignedOut() {}, markSigningOut() {} };
   });
 
   await test('web projects: an empty list, a new project saved while editing, kept over a reload', async () => {

@@ -4,7 +4,7 @@ import { invoke, listen } from '../app/bridge/core';
 import { confirmDialog, openUrl } from '../app/dialogs';
 import { isWeb } from '../app/platform';
 import { useAppStore } from '../app/store';
-import { showProjectsHome } from '../app/frame/screens';
+import { showProjectsHome } from '../projects/projectsHome';
 import { API_BASE_KEY, apiBase, resetPasswordUrl, siteUrl, usesLocalAccountService } from './apiBase';
 import { apiFetch, authTokenFrom, messageOf, readJson } from './apiFetch';
 import { completeSignIn, endSession, hasSession, sessionToken, setSessionToken } from './session';

@@ -1,7 +1,7 @@
 // Everything the panel shows and starts, derived from the settings and the project.
 import type { ExportSettings } from '../../app/store/exportPrefs';
 import type { Gauge, ProjectSettings, Source } from '../../app/store/projectModel';
-import { projectDisplayName } from '../../app/frame/ProjectTitle';
+import { projectDisplayName } from '../../projects/naming';
 import { formatDuration } from '../../telemetry/format';
 import { type LapExportJob, lapExportJobs } from '../../telemetry/laps';
 import { exportOutputPath, sanitizeFilePrefix } from '../driver/fileNames';

@@ -1,18 +1,14 @@
-// Who is signed in to the browser editor. Until the account work fills it,
-// the serving page names the user in `__TESSALOOM_WEB_SESSION__` before any
-// script runs, and tests call `setWebUser`.
+// Who is signed in to the browser editor: the serving site's session names
+// the user (its key is the sign-in generation and the user's id joined by a
+// colon). Tests without a site session call `setWebUser`.
 import { create } from 'zustand';
-
-declare global {
-  interface Window {
-    __TESSALOOM_WEB_SESSION__?: { userId?: unknown };
-  }
-}
+import { webSession } from '../../services/webSession';
 
 function servedUser(): string | null {
-  if (typeof window === 'undefined') return null;
-  const id = window.__TESSALOOM_WEB_SESSION__?.userId;
-  return typeof id === 'string' && id ? id : null;
+  const key = webSession()?.key() ?? null;
+  if (!key) return null;
+  const id = key.slice(key.indexOf(':') + 1);
+  return id || null;
 }
 
 export const useWebSession = create<{ userId: string | null }>()(() => ({ userId: servedUser() }));
@@ -21,4 +17,11 @@ export function setWebUser(userId: string | null): void {
   useWebSession.setState({ userId });
 }
 
-export const webUserId = (): string | null => useWebSession.getState().userId;
+// Read at every check, so a sign-out or a change of user on the site between
+// two store accesses is seen at once.
+export function webUserId(): string | null {
+  if (!webSession()) return useWebSession.getState().userId;
+  const id = servedUser();
+  if (id !== useWebSession.getState().userId) setWebUser(id);
+  return id;
+}
