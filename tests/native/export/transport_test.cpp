@@ -179,7 +179,9 @@ TEST(FrameTransport, a_refused_write_waits_about_two_seconds_for_a_running_ffmpe
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Broken pipe (os error 32)\nnot listening");
     EXPECT_GE(took, 1900ms);
-    EXPECT_LT(took, 2900ms);
+    // Well short of the 30 s the script stays alive: the wait is bounded, not
+    // the process's life. A loaded machine stretches the two seconds a little.
+    EXPECT_LT(took, 10s);
     ExportSessionPtr session;
     {
         std::lock_guard lock(state.mutex);

@@ -2,7 +2,7 @@
 // tiles and place names. The user's cancel cuts either wait short.
 import type { Gauge, Source } from '../../app/store/projectModel';
 import { preloadPlaceLabels } from '../../telemetry/places';
-import { preloadMapTiles } from './mapTilePreload';
+import { preloadMapTiles } from '../../gauges/render/preloadMapTiles';
 import { CANCELLED, untilCancelled } from './waits';
 import { useAppStore } from '../../app/store';
 
@@ -24,7 +24,7 @@ export function preloadWarning(tiles: number, places: number): string {
 export async function preloadForExport(
   gauges: readonly Gauge[], sources: readonly Source[], width: number, height: number, range: PreloadRange,
 ): Promise<string | typeof CANCELLED> {
-  const tiles = await untilCancelled(preloadMapTiles(gauges, sources, width, height, range));
+  const tiles = await untilCancelled(preloadMapTiles(gauges, sources, width, height, { inPoint: range.inSec, outPoint: range.outSec }));
   if (tiles === CANCELLED) return CANCELLED;
   let places = 0;
   if (gauges.some((g) => g.visible !== false && g.variant === 'place')) {

@@ -3,7 +3,7 @@ import { computeChannelSeries, gapThreshold } from '../../telemetry/series';
 import type { Track } from '../../telemetry/track';
 import { RECAP_MOVING_SPEED, RECAP_ROUTE_POINTS } from './recapConstants';
 import type { ActivitySummary } from './recapTypes';
-import { routeOutline } from './routeOutline';
+import { routePoints } from '../../gauges/renderers/maps/routeGeo';
 
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const round4 = (v: number) => Math.round(v * 10_000) / 10_000;
@@ -31,7 +31,7 @@ function movingTimeOf(track: Track): number {
 }
 
 function thinnedRoute(track: Track): number[] {
-  const outline = routeOutline(track);
+  const outline = routePoints(track);
   if (!outline) return [];
   let n = 0;
   for (const v of outline.valid) n += v;
