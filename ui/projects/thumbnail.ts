@@ -3,6 +3,7 @@ import { saveBinaryFile } from '../app/commands';
 import { fileSrc } from '../app/dialogs';
 import { useAppStore } from '../app/store';
 import { waitForImages } from '../gauges/images/imageCache';
+import { renderUntilTilesLoaded } from '../maps/tileLoader';
 import { drawOverlay, makeRenderEnv } from '../gauges/render';
 import { thumbnailPathFor } from './projectsHome';
 import { rememberThumbnailWrite } from './thumbnailWrites';
@@ -66,10 +67,11 @@ async function renderThumbnail(): Promise<Blob | null> {
       W: width, H: height, t, unitSystem: s.project.unitSystem, duration: s.duration,
       inPoint: s.project.inPoint, outPoint: s.project.outPoint, sources: s.sources,
     });
-    // The first pass starts the image loads the gauges need.
+    // The first pass starts the image loads the gauges need; map gauges are
+    // then drawn again until their tiles are in (bounded by the tile loader).
     drawOverlay(octx, s.gauges, env);
     await waitForImages().catch(() => undefined);
-    drawOverlay(octx, s.gauges, env);
+    await renderUntilTilesLoaded(() => drawOverlay(octx, s.gauges, env)).catch(() => undefined);
   }
   const draw = (withFrame: boolean) => {
     const canvas = document.createElement('canvas');

@@ -8,7 +8,7 @@ import { durationBucket } from '../../editor/importing/importFile';
 import { runExport } from '../driver';
 import { useExportJobs } from './exportJobsStore';
 import { type LapChoice, runLapExports } from './lapExports';
-import { trackExport } from './trackExport';
+import { trackExport } from '../../services/analytics';
 
 export interface ExportJob {
   run: ExportSettings;
