@@ -57,6 +57,9 @@ accountTests.push({
         const refused = await signInError(first);
         check(refused === 'A new local account needs a password of at least 8 characters.', `short password: ${refused}`);
         await signInThroughForm(first, 'rider@example.com', 'correct horse');
+        // A new user goes on to onboarding; the editor comes after it.
+        await until(first, `return !!document.querySelector('.onboarding');`, 'onboarding after signing in');
+        await first.execute(`window.__tessaloomAutomation.projects.useProjectsHome.setState({ onboarded: true, screen: 'editor', dir: null }); return true;`);
         await until(first, `return !!document.querySelector('.editor');`, 'the editor');
         const state = await first.run(`
           const { useAppStore, secretWritesSettled } = window.__tessaloomStore;
@@ -79,6 +82,9 @@ accountTests.push({
       }
       const second = await startSession({ home, env });
       try {
+        await until(second, `return !!document.querySelector('.editor, .onboarding, .projects-home');`, 'signed in after a restart');
+        check(!(await second.execute(`return !!document.querySelector('.signin-form');`)), 'the sign-in form after a restart');
+        await second.execute(`window.__tessaloomAutomation.projects.useProjectsHome.setState({ onboarded: true, screen: 'editor', dir: null }); return true;`);
         await until(second, `return !!document.querySelector('.editor');`, 'the editor after a restart');
         await second.run(`
           const item = [...document.querySelectorAll('.account-badge')][0];

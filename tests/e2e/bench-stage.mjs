@@ -9,6 +9,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { FIXTURES, startSession } from './driver.mjs';
+import { enterEditor } from './enterEditor.mjs';
 
 const work = mkdtempSync(join(existsSync('/dev/shm') ? '/dev/shm' : tmpdir(), 'tl-bench-stage-'));
 const clip = join(work, 'hd.mp4');
@@ -20,6 +21,7 @@ const KINDS = ['speedometer', 'heartRate', 'power', 'cadence', 'altitude', 'dist
   'temperature', 'elevationGain', 'gforce'];
 
 const s = await startSession();
+await enterEditor(s);
 const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 try {
   const setup = await s.run(`

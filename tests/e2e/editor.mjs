@@ -52,7 +52,18 @@ export async function answerFileDialog(title, path) {
   execFileSync('xdotool', ['windowfocus', '--sync', id]);
   execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+l']);
   await sleep(200);
-  execFileSync('xdotool', ['type', '--delay', '5', path]);
+  // A save dialog opens with its suggested name's stem selected: the whole
+  // name is replaced, or the typed path would keep the suggested extension.
+  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+  await sleep(100);
+  // xdotool types a letter outside the keymap by remapping a key for a moment;
+  // on a loaded machine the dialog can read the key after the mapping is gone
+  // and drop the letter, so those letters go one at a time, slowly.
+  for (const run of path.match(/[\x20-\x7e]+|[^\x20-\x7e]/g) ?? []) {
+    const plain = /^[\x20-\x7e]/.test(run);
+    execFileSync('xdotool', ['type', '--delay', plain ? '5' : '120', run]);
+    if (!plain) await sleep(150);
+  }
   await sleep(200);
   execFileSync('xdotool', ['key', 'Return']);
   await sleep(400);

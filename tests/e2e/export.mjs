@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { FIXTURES, startSession } from './driver.mjs';
+import { enterEditor } from './enterEditor.mjs';
 
 const FIT = join(FIXTURES, 'fit', 'hammerhead-karoo2_sram-power_devfields.fit');
 const W = 320;
@@ -206,6 +207,7 @@ export const exportFailureTests = ({ check, same }) => [{
     mkdirSync(dir, { recursive: true });
     const s = await startSession({ env: { TESSALOOM_FFMPEG: fakeFfmpeg(dir) } });
     try {
+      await enterEditor(s);
       const out = join(s.home, 'exports');
       mkdirSync(out, { recursive: true });
       const ready = await s.run(SETUP, FIT, W, H, 10, 20, null);

@@ -6,10 +6,12 @@
 // - applying a 12-gauge layout (aim <= 16 ms);
 // - the page's loop once the panel is closed, and a loop under reduced motion.
 import { startSession } from './driver.mjs';
+import { enterEditor } from './enterEditor.mjs';
 
 const FRAMES = Number(process.env.FRAMES ?? 240);
 
 const session = await startSession();
+await enterEditor(session);
 try {
   for (let i = 0; i < 200 && !(await session.execute('return !!window.__tessaloomAutomation?.preview;')); i++) {
     await new Promise((r) => setTimeout(r, 50));

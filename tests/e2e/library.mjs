@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ROOT, startSession } from './driver.mjs';
+import { enterEditor } from './enterEditor.mjs';
 import { answerFileDialog } from './editor.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -66,6 +67,7 @@ export const libraryTests = [{
     const home = mkdtempSync(join(tmpdir(), 'tessaloom-e2e-library-'));
     try {
       const first = await startSession({ home });
+      await enterEditor(first);
       let saved;
       try {
         await openLibrary(first);
@@ -104,6 +106,7 @@ export const libraryTests = [{
       }
 
       const second = await startSession({ home });
+      await enterEditor(second);
       try {
         await openLibrary(second);
         await until(second, `st.profiles.some((p) => p.id === ${JSON.stringify(saved)})`, 'the saved layout after the restart');

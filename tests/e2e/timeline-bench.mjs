@@ -6,10 +6,12 @@
 // the 4-ms timer clamp does not slow).
 // Run under a display: xvfb-run -a node tests/e2e/timeline-bench.mjs
 import { startSession } from './driver.mjs';
+import { enterEditor } from './enterEditor.mjs';
 
 const ROUNDS = Number(process.env.ROUNDS ?? 21);
 
 const session = await startSession();
+await enterEditor(session);
 try {
   await session.setTimeouts({ script: 600_000 });
   for (let i = 0; i < 200 && !(await session.execute('return !!window.__tessaloomAutomation?.gauges;')); i++) {
