@@ -75,6 +75,14 @@ export const libraryTests = [{
         let drawn = 0;
         for (let i = 0; i < 150 && drawn < 4; i++, await sleep(100)) drawn = await drawnPreviews(first);
         check(drawn >= 4, `only ${drawn} previews in view are drawn`);
+        const looksBox = await first.execute(`const track = document.querySelector('.looks-track');
+          const card = track.querySelector('.look-card[aria-current="true"]');
+          const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+          return { track: box(track), card: card ? box(card) : null };`);
+        const [tl, tt, tr, tb] = looksBox.track;
+        const [cl, ct, cr, cb] = looksBox.card ?? [0, 0, 0, 0];
+        check(cr - cl > 50 && cb - ct > 30 && cl >= tl && cr <= tr && ct >= tt && cb <= tb,
+          `the centred look card is collapsed or outside its track: ${JSON.stringify(looksBox)}`);
         await shot(first, 'library-panel.png');
 
         await click(first, '.gauge-card[aria-label="Clock"]');

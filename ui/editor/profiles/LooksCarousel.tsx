@@ -64,6 +64,9 @@ export function LooksCarousel({ looks, activeId, modified, unitSystem, onApply }
       layoutCards();
     });
     observer.observe(el);
+    // WebKitGTK may paint the zero-width cards and not deliver the first
+    // observation until something else lays the page out again.
+    setWidth(el.clientWidth);
     return () => observer.disconnect();
   }, [layoutCards]);
 
