@@ -40,6 +40,7 @@ export function recapTests(test, { check, same, shotDir }) {
     const rides = ['wahoo-elemnt-bolt_ride.fit', 'garmin-fenix-5-bike.fit', 'coros-dura_mtb_20251118.fit'].map((f) => join(FIXTURES, 'fit', f));
     const broken = join(FIXTURES, 'gpx', 'route.gpx');
     check(rides.every(existsSync), 'fixtures missing');
+    await s.execute(`window.__tessaloomAutomation.projects.useProjectsHome.setState({ onboarded: true, screen: 'editor', dir: null }); return true;`);
     await waitFor(s, `const b = document.querySelector('button[title="Season recap video…"]'); if (b) b.click(); return !!b;`, 'the Recap button', 100);
     await waitFor(s, `return !!document.querySelector('[aria-label="Season recap"]');`, 'the dialog', 50);
     for (const [i, path] of [...rides, broken].entries()) {
@@ -75,7 +76,8 @@ export function recapTests(test, { check, same, shotDir }) {
     const short = join(s.home, 'recaps', 'cancelled.mp4');
     await press(s, 'Export MP4');
     await answerFileDialog('Save', short);
-    await waitFor(s, `return window.__tessaloomAutomation.store.getState().exporting.frame >= 200;`, '200 frames', 3000);
+    // The first export's count stays in the store until the next one starts.
+    await waitFor(s, `const e = window.__tessaloomAutomation.store.getState().exporting; return e.active && e.frame >= 200;`, '200 frames', 3000);
     await press(s, 'Cancel');
     await waitFor(s, `return /Cancelled|Export failed|Saved/.test(document.querySelector('.recap-status')?.textContent ?? '');`, 'the cancel', 500);
     same(await s.execute(`return document.querySelector('.recap-status').textContent;`), 'Cancelled — a shorter file was saved.', 'cancel status');
