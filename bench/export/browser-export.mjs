@@ -39,7 +39,7 @@ async function road(format, frames) {
   for (let i = 0; i < RUNS; i++) {
     const dir = await page.evaluate(() => window.exportProbe.privateFolder());
     const out = await page.evaluate(([d, f]) => window.exportProbe.filePath(d, `bench.${f}`), [dir, format]);
-    const r = await page.evaluate((spec) => window.exportProbe.run(spec), {
+    const r = await page.evaluate((job) => window.exportProbe.run(job), {
       width: W, height: H, outPath: out, settings: { format, fps: 30, inSec: 0, outSec: frames / 30, gpu: true },
     });
     if (!r.ok) throw new Error(`${format}: ${r.error}`);

@@ -46,7 +46,7 @@ export async function browserExportTests({ test, context, expectEqual }) {
   const check = (ok, what) => {
     if (!ok) throw new Error(what);
   };
-  const run = (spec) => page.evaluate((s) => window.exportProbe.run(s), spec);
+  const run = (job) => page.evaluate((s) => window.exportProbe.run(s), job);
   const folder = () => page.evaluate(() => window.exportProbe.privateFolder());
   const filePath = (dir, name) => page.evaluate(([d, n]) => window.exportProbe.filePath(d, n), [dir, name]);
   const save = async (path, name) => {
@@ -54,8 +54,8 @@ export async function browserExportTests({ test, context, expectEqual }) {
     writeFileSync(file, Buffer.from(await page.evaluate((p) => window.exportProbe.readBase64(p), path), 'base64'));
     return file;
   };
-  const downloaded = async (spec) => {
-    const [download, outcome] = await Promise.all([page.waitForEvent('download', { timeout: 120_000 }), run(spec)]);
+  const downloaded = async (job) => {
+    const [download, outcome] = await Promise.all([page.waitForEvent('download', { timeout: 120_000 }), run(job)]);
     const file = join(work, download.suggestedFilename());
     await download.saveAs(file);
     return { outcome, file, name: download.suggestedFilename() };
@@ -141,14 +141,14 @@ export async function browserExportTests({ test, context, expectEqual }) {
 
     await test('browser export: a download over 512 MiB fails at the limit; the same export into a folder succeeds', async () => {
       // Opaque noise frames of 2048 × 2048 make PNGs of about 12.6 MB each.
-      const spec = (outputDir) => ({ width: 2048, height: 2048, noise: true, outPath: outputDir,
+      const job = (outputDir) => ({ width: 2048, height: 2048, noise: true, outPath: outputDir,
         settings: { format: 'png', fps: 1, inSec: 0, outSec: 48, outputDir, filePrefix: 'n' } });
-      const refused = await run(spec('/downloads'));
+      const refused = await run(job('/downloads'));
       expectEqual([refused.ok, refused.error], [false, 'PNG ZIP exceeded 512 MiB. Choose a local output folder in Chrome or Edge.'], 'download');
       const written = refused.reports.at(-1)[0];
       check(written >= 30 && written < 48, `stopped after ${written} frames`);
       const dir = await folder();
-      const streamed = ok(await run(spec(dir)));
+      const streamed = ok(await run(job(dir)));
       expectEqual(streamed.result.framesWritten, 48, 'frames into the folder');
     });
 

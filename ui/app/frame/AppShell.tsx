@@ -8,7 +8,7 @@ import { SettingsDialog } from '../settings/SettingsDialog';
 import { DataPanel } from '../../editor/data/DataPanel';
 import { ProjectSettingsPanel } from '../../editor/project/ProjectSettingsPanel';
 import { EditorCanvas } from '../../editor/stage/EditorCanvas';
-import { InspectorPanel } from '../../editor/inspector/InspectorPanel';
+import { InspectorPanel } from '../../editor/properties/PropertiesPanel';
 import { loadLayouts } from '../../editor/profiles/loadProfiles';
 import { LibraryPanel } from '../../library/LibraryPanel';
 import { Transport } from '../../editor/transport/Transport';

@@ -30,7 +30,7 @@ async function fetchScript(name: PinnedFile, signal: AbortSignal): Promise<Array
 // URL cannot resolve; it gets the checked copies' addresses instead.
 function linkWorker(source: string, links: Record<string, string>): string {
   let text = source;
-  for (const [spec, url] of Object.entries(links)) text = text.split(`"${spec}"`).join(JSON.stringify(url));
+  for (const [importPath, url] of Object.entries(links)) text = text.split(`"${importPath}"`).join(JSON.stringify(url));
   return text;
 }
 

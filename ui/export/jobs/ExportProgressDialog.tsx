@@ -64,7 +64,7 @@ function RunningCard() {
       <button type="button" className="tl-btn export-card-toggle" onClick={() => setOpen(!open)}>{open ? 'Collapse' : 'Expand'}</button>
       {open ? (
         <div className="export-card-more">
-          {current?.spec ? <div>{current.spec}</div> : null}
+          {current?.settingsLine ? <div>{current.settingsLine}</div> : null}
           <div>{`Frame ${grouped(frame)} / ${grouped(total)}`}</div>
           <div>{`${elapsed ?? '0:00'} elapsed${fps ? ` · ${fps}` : ''}`}</div>
         </div>

@@ -9,7 +9,7 @@ export type ExportOutcome =
   | { kind: 'error'; prefix: string; raw: string };
 
 export interface ExportJobsState {
-  current: { name: string; spec: string } | null;
+  current: { name: string; settingsLine: string } | null;
   result: ExportOutcome | null;
   retry: (() => void) | null;
   dismiss(): void;

@@ -106,7 +106,7 @@ describe('lap exports', () => {
 });
 
 describe('runExportJob', () => {
-  const job = (over: object = {}) => ({ run: { ...settings(), ...over }, lengthSec: 10, frames: 100, spec: '1920×1080 · 30 fps · MP4', outPath: '/out/rides/ride.mp4' });
+  const job = (over: object = {}) => ({ run: { ...settings(), ...over }, lengthSec: 10, frames: 100, settingsLine: '1920×1080 · 30 fps · MP4', outPath: '/out/rides/ride.mp4' });
 
   it.each([
     ['png cancelled', { format: 'png' }, { framesWritten: 1234, cancelled: true, outputDir: '/out' }, { kind: 'cancelled', text: 'Cancelled — 1,234 frames already written' }],

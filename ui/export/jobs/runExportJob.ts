@@ -14,7 +14,7 @@ export interface ExportJob {
   run: ExportSettings;
   lengthSec: number;
   frames: number;
-  spec: string;
+  settingsLine: string;
   outPath?: string;
   lap?: { source: Source; choice: LapChoice; duration: number };
 }
@@ -33,7 +33,7 @@ export async function runExportJob(job: ExportJob): Promise<void> {
   try {
     const name = exportJobName(job);
     const retry = job.run.gpu && job.run.format !== 'png' ? () => void runExportJob({ ...job, run: { ...job.run, gpu: false } }) : null;
-    useExportJobs.setState({ current: { name, spec: job.spec }, result: null, retry });
+    useExportJobs.setState({ current: { name, settingsLine: job.settingsLine }, result: null, retry });
     try {
       if (job.lap) {
         const done = await runLapExports(job.lap.source, job.lap.choice, job.run, job.lap.duration);

@@ -145,7 +145,7 @@ export function ExportPanel() {
     close();
     void runExportJob({
       run: { ...eff, inSec: plan.inSec, outSec: plan.outSec, filePrefix: plan.prefix },
-      lengthSec: plan.seconds, frames: plan.frames, spec: plan.spec, outPath: plan.outPath ?? undefined,
+      lengthSec: plan.seconds, frames: plan.frames, settingsLine: plan.settingsLine, outPath: plan.outPath ?? undefined,
       lap: plan.perLap && plan.lapSource
         ? { source: plan.lapSource, choice: { mode: range as 'best' | 'each', roll }, duration }
         : undefined,

@@ -34,7 +34,7 @@ export interface ExportPlan {
   frames: number;
   seconds: number;
   outPath: string | null;
-  spec: string;
+  settingsLine: string;
   summary: string;
   hasBestLap: boolean;
 }
@@ -62,7 +62,7 @@ export function exportPlan(p: PlanInput): ExportPlan {
       first ? frameCount(first.inSec, first.outSec, fps) : frames,
     )
     : null;
-  const spec = `${size.width}×${size.height} · ${fps} fps · ${EXPORT_FORMAT_LABELS[effective.format]}`;
+  const settingsLine = `${size.width}×${size.height} · ${fps} fps · ${EXPORT_FORMAT_LABELS[effective.format]}`;
   const bytes = estimateExportBytes(
     effective.format, effective.burnContainer === 'mov', size.width, size.height, fps, seconds, effective.bitrateMbps,
   );
@@ -70,6 +70,6 @@ export function exportPlan(p: PlanInput): ExportPlan {
   const hasBestLap = !!lapSource?.track.laps?.some((l) => l.isComplete && l.index === lapSource.track.bestLap);
   return {
     effective, kind: effective.format === 'burn' ? 'video' : 'overlay', inSec, outSec, lapSource, perLap, lapJobs, prefix,
-    defaultPrefix, frames, seconds, outPath, spec, summary, hasBestLap,
+    defaultPrefix, frames, seconds, outPath, settingsLine, summary, hasBestLap,
   };
 }

@@ -2,7 +2,7 @@
 // contained so one gauge's failure does not take the window down.
 import { Component, type ReactNode } from 'react';
 import { useAppStore } from '../../app/store';
-import { GaugeInspector } from './GaugeInspector';
+import { GaugeInspector } from './GaugeProperties';
 import { MultiSelectionPanel } from './MultiSelectionPanel';
 
 export class InspectorErrorBoundary extends Component<{ children: ReactNode }, { failed: boolean }> {

@@ -15,7 +15,7 @@ vi.mock('../../app/dialogs', async (original) => ({
 
 import { type Gauge, useAppStore } from '../../app/store';
 import { createGauge } from '../../gauges';
-import { InspectorPanel } from './InspectorPanel';
+import { InspectorPanel } from './PropertiesPanel';
 import { readImage } from './sections/ImageField';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
