@@ -43,6 +43,7 @@ async function outline(s) {
 async function setup(s) {
   // The first synthesised press after the window appears may only focus the
   // web view, so one lands on the empty stage first.
+  await s.execute(`window.__tessaloomAutomation.projects.useProjectsHome.setState({ onboarded: true, screen: 'editor', dir: null }); return true;`);
   for (let i = 0; i < 100 && !(await s.execute(`return !!document.querySelector('.stage');`)); i++) await sleep(100);
   const corner = await s.execute(`const r = document.querySelector('.stage-frame').getBoundingClientRect(); return { x: r.left + 3, y: r.top + 3 };`);
   await pointer(s, [move(corner.x, corner.y), down, pause(), up]);
