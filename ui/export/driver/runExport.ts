@@ -4,8 +4,7 @@ import { useAppStore } from '../../app/store';
 import type { ExportSettings } from '../../app/store/exportPrefs';
 import type { ProjectSettings } from '../../app/store/projectModel';
 import { isDesktop } from '../../app/platform';
-import { drawOverlay, loadFonts, makeRenderEnv } from '../../gauges/render';
-import { waitForImages } from '../../gauges/images/imageCache';
+import { makeRenderEnv } from '../../gauges/render';
 import { runBrowserRoad } from './browserRoad';
 import type { ExportOverrides, ExportResult } from './exportTypes';
 import { exportOutputPath } from './fileNames';
@@ -13,6 +12,7 @@ import { runFrameLoop } from './frameLoop';
 import { preloadForExport } from './preloads';
 import { endExporting, isCancelRequested } from './progress';
 import { CANCELLED } from './waits';
+import { warmUpRender } from './warmUp';
 import { encodeWithWebCodecs, measureEncoderSpeed, probeVideoEncoder } from './webCodecs';
 
 export const ASPECT_TOLERANCE = 0.01;
@@ -74,14 +74,7 @@ export async function runExport(overrides: ExportOverrides = {}): Promise<Export
     const env = makeRenderEnv({
       W: s.width, H: s.height, t: s.inSec, unitSystem: project.unitSystem, duration, inPoint, outPoint, sources,
     });
-    drawOverlay(ctx, gauges, env);
-    await waitForImages();
-    const families = new Set<string>(['Inter Variable']);
-    for (const g of gauges) {
-      if (g.style?.value?.family) families.add(g.style.value.family);
-      if (g.style?.label?.family) families.add(g.style.label.family);
-    }
-    await loadFonts([...families]);
+    await warmUpRender(ctx, gauges, env);
 
     const withWarning = (r: ExportResult): ExportResult => (warning ? { ...r, warning } : r);
     if (!isDesktop()) return withWarning(await runBrowserRoad({ settings: s, outPath, source, canvas, ctx, env, gauges }));
