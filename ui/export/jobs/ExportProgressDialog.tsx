@@ -4,6 +4,7 @@ import { errorText } from '../../app/commandTypes';
 import { isDesktop } from '../../app/platform';
 import { pluginRevealItem } from '../../app/shellPlugins';
 import { useAppStore } from '../../app/store';
+import { clearResolveOutcome, useResolveSend } from '../../resolve/panel/resolveSendStore';
 import { useExportEta } from './exportEta';
 import { type ExportOutcome, useExportJobs } from './exportJobsStore';
 import '../export.css';
@@ -15,7 +16,11 @@ export function exportPercent(frame: number, total: number): number {
 }
 
 function OutcomeCard({ outcome }: { outcome: ExportOutcome }) {
-  const { retry, dismiss } = useExportJobs();
+  const { retry, dismiss: dismissJob } = useExportJobs();
+  const dismiss = () => {
+    dismissJob();
+    clearResolveOutcome();
+  };
   const show = (path: string) =>
     pluginRevealItem(path).catch((err) =>
       useExportJobs.setState({ result: { kind: 'error', prefix: "Couldn't show the file", raw: errorText(err) } }));
@@ -87,7 +92,17 @@ function RunningCard() {
 export function ExportProgressDialog() {
   const active = useAppStore((s) => s.exporting.active);
   const result = useExportJobs((s) => s.result);
+  const send = useResolveSend();
+  const outcome: ExportOutcome | null = result
+    ?? (send.error ? { kind: 'error', ...send.error } : send.done !== null ? { kind: 'done', text: send.done, path: '' } : null);
   if (active) return <div className="export-progress"><RunningCard /></div>;
-  if (!result) return null;
-  return <div className="export-progress"><OutcomeCard outcome={result} /></div>;
+  if (outcome) return <div className="export-progress"><OutcomeCard outcome={outcome} /></div>;
+  if (!send.busy) return null;
+  return (
+    <div className="export-progress">
+      <div className="export-card is-running" role="status" aria-label="Sending to DaVinci Resolve">
+        <div className="export-card-text">Sending to DaVinci Resolve…</div>
+      </div>
+    </div>
+  );
 }

@@ -4,6 +4,7 @@ import type { Source } from '../../app/store/projectModel';
 import { makeTrack, series } from '../../telemetry/testTracks';
 import type { Lap } from '../../telemetry/track';
 import { addSample, estimate } from './exportEta';
+import { useResolveSend } from '../../resolve/panel/resolveSendStore';
 import { useExportJobs } from './exportJobsStore';
 import { lapExportSource, runLapExports } from './lapExports';
 import { runExportJob } from './runExportJob';
@@ -118,6 +119,14 @@ describe('runExportJob', () => {
     h.runExport.mockResolvedValue(result);
     await runExportJob(job(over));
     expect(useExportJobs.getState().result).toEqual(outcome);
+  });
+
+  it('a normal export clears what the last Resolve send showed, and keeps a send that is still busy', async () => {
+    useResolveSend.setState({ busy: true, done: 'Added 2 overlay layer(s) to your timeline.', error: { prefix: 'DaVinci Resolve', raw: 'x' } });
+    h.runExport.mockResolvedValue({ framesWritten: 1, cancelled: false, outputDir: '/o.mp4' });
+    await runExportJob(job());
+    expect(useResolveSend.getState()).toEqual({ busy: true, done: null, error: null });
+    useResolveSend.setState({ busy: false });
   });
 
   it('a failed hardware mp4 export offers a retry with hardware encoding off; a failed png none', async () => {

@@ -6,6 +6,7 @@ import type { ExportSettings } from '../../app/store/exportPrefs';
 import type { Source } from '../../app/store/projectModel';
 import { durationBucket } from '../../editor/importing/importFile';
 import { runExport } from '../driver';
+import { clearResolveOutcome } from '../../resolve/panel/resolveSendStore';
 import { useExportJobs } from './exportJobsStore';
 import { type LapChoice, runLapExports } from './lapExports';
 import { trackExport } from '../../services/analytics';
@@ -30,6 +31,7 @@ export function exportJobName(job: ExportJob): string {
 export async function runExportJob(job: ExportJob): Promise<void> {
   if (running || useAppStore.getState().exporting.active) return;
   running = true;
+  clearResolveOutcome();
   try {
     const name = exportJobName(job);
     const retry = job.run.gpu && job.run.format !== 'png' ? () => void runExportJob({ ...job, run: { ...job.run, gpu: false } }) : null;

@@ -8,6 +8,7 @@ import { pickFolder } from '../../app/dialogs';
 import { isDesktop } from '../../app/platform';
 import { useAppStore } from '../../app/store';
 import type { ExportFormat, ExportSettings } from '../../app/store/exportPrefs';
+import { ResolveOptions, useResolvePanel, useResolveSend } from '../../resolve/panel';
 import { formatDuration } from '../../telemetry/format';
 import { runExportJob, useExportJobs } from '../jobs';
 import { exportBlockers, FIX_LABELS, type BlockerFix } from './blockers';
@@ -21,6 +22,7 @@ import {
 import { panelMemory } from './panelMemory';
 import { PresetsRow } from './PresetsRow';
 import type { ExportPreset } from './presets';
+import { resolveLines } from './resolveLines';
 import '../export.css';
 
 const BROWSER_NOTE = 'Rendering stays on this device. MP4 and WebM use browser codecs when available; ProRes uses a local '
@@ -71,6 +73,9 @@ export function ExportPanel() {
   );
   const [overwrite, setOverwrite] = useState<string | null>(null);
   const [copied, setCopied] = useState(false);
+  const [dest, setDest] = useState(panelMemory.lastDestination);
+  const resolve = dest === 'resolve';
+  const sending = useResolveSend((s) => s.busy);
 
   const checkFfmpeg = () => {
     if (!desktop) return;
@@ -81,17 +86,22 @@ export function ExportPanel() {
   const key = ioKey(project.inPoint, project.outPoint);
   const remembered = picked ? { choice: picked, key } : panelMemory.lastRangeChoice;
   let range = rangeChoice({ remembered, inPoint: project.inPoint, outPoint: project.outPoint, duration });
+  if (resolve && (range === 'best' || range === 'each')) range = 'whole';
   const plan = useMemo(() => exportPlan({ settings, project, projectPath, duration, sources, gauges, range, roll }),
     [settings, project, projectPath, duration, sources, gauges, range, roll]);
   if ((range === 'best' || range === 'each') && !plan.lapSource) range = 'whole';
   const { effective: eff } = plan;
-  const busy = exporting.active;
-  const burn = eff.format === 'burn';
-  const needsFfmpeg = desktop && eff.format !== 'png';
+  const ctl = useResolvePanel({
+    enabled: resolve, inSec: plan.inSec, outSec: plan.outSec, output: { width: eff.width, height: eff.height, fps: eff.fps },
+  });
+  const busy = exporting.active || sending;
+  const burn = !resolve && eff.format === 'burn';
+  const needsFfmpeg = desktop && (resolve || eff.format !== 'png');
   const hasIo = project.inPoint !== undefined || project.outPoint !== undefined;
   const blockers = exportBlockers({
     gauges: gauges.length, duration, frames: plan.frames, perLap: plan.perLap, lapMode: plan.perLap ? (range as 'best' | 'each') : null,
-    hasBestLap: plan.hasBestLap, telemetryMissing: sources.some((s) => s.missing), outputDir: eff.outputDir, burn, videoMissing,
+    hasBestLap: plan.hasBestLap, telemetryMissing: sources.some((s) => s.missing), outputDir: eff.outputDir,
+    needsFolder: desktop || !resolve, resolve: resolve ? ctl.blockers : undefined, burn, videoMissing,
     videoLoaded: !!project.videoPath, needsFfmpeg, ffmpeg,
   });
 
@@ -118,26 +128,38 @@ export function ExportPanel() {
     else if (f === 'folder') void chooseFolder();
     else checkFfmpeg();
   };
-  const setKind = (kind: 'video' | 'overlay') => {
-    panelMemory.lastDestination = 'folder';
+  const chooseDest = (d: 'folder' | 'resolve') => {
+    panelMemory.lastDestination = d;
+    setDest(d);
+  };
+  const setKind = (kind: 'video' | 'overlay' | 'resolve') => {
+    if (kind === 'resolve') return chooseDest('resolve');
+    chooseDest('folder');
     if (kind === 'video' && !burn) {
       panelMemory.lastOverlayFormat = eff.format;
       set({ format: 'burn' });
     } else if (kind === 'overlay' && burn) set({ format: panelMemory.lastOverlayFormat });
   };
   const applyPreset = (p: ExportPreset) => {
-    if (p.dest === 'resolve') return;
+    if (p.dest === 'resolve') return chooseDest('resolve');
     const { width: w, height: h } = project.resolution;
-    panelMemory.lastDestination = 'folder';
+    chooseDest('folder');
     set({ format: p.format, burnContainer: p.burnContainer, width: roundEven(w * p.scale), height: roundEven(h * p.scale), fps: p.fps });
   };
   const presetValues = {
-    dest: 'folder' as const, format: eff.format, burnContainer: eff.burnContainer,
+    dest, format: eff.format, burnContainer: eff.burnContainer,
     scale: eff.width / project.resolution.width, fps: eff.fps,
   };
 
+  const rl = resolve ? resolveLines(ctl, plan.seconds) : null;
   const start = async () => {
     if (blockers.length || busy) return;
+    if (rl) {
+      useExportJobs.setState({ current: { name: 'DaVinci Resolve layers', settingsLine: rl.settingsLine }, result: null, retry: null });
+      close();
+      void ctl.send();
+      return;
+    }
     if (!plan.perLap && plan.outPath && overwrite === null && (await fileExists(plan.outPath).catch(() => false))) {
       setOverwrite(plan.outPath);
       return;
@@ -159,7 +181,7 @@ export function ExportPanel() {
       : `${fileName} already exists in this folder. Replace it?`
     : null;
   const laps = plan.lapJobs.length;
-  const destLine = plan.outPath
+  const destLine = rl ? rl.destLine : plan.outPath
     ? `→ ${fileName}${plan.perLap && laps > 1 ? ` + ${laps - 1} more` : ''}${eff.format === 'png' ? ` … (${plan.frames} frames)` : ''}`
     : '→ no folder chosen';
   const lapSrc = plan.lapSource;
@@ -171,14 +193,16 @@ export function ExportPanel() {
       .map((x) => x * (lapSrc.stretch || 1) + lapSrc.offsetSec)
     : [];
   const sizes = exportSizes(project.resolution.width, project.resolution.height);
-  const gpuFor = desktop ? eff.format === 'mp4' || burn : eff.format === 'mp4' || eff.format === 'webm' || (burn && eff.burnContainer === 'mp4');
-  const showBitrate = eff.format === 'mp4' || (burn && eff.burnContainer === 'mp4');
-  const showBackground = eff.format === 'mp4';
+  // The rows below refer to the layers' own format for a Resolve send.
+  const moreFormat = resolve ? (eff.format === 'mp4' ? 'mp4' : 'mov') : eff.format;
+  const gpuFor = desktop ? moreFormat === 'mp4' || burn : moreFormat === 'mp4' || moreFormat === 'webm' || (burn && eff.burnContainer === 'mp4');
+  const showBitrate = moreFormat === 'mp4' || (burn && eff.burnContainer === 'mp4');
+  const showBackground = moreFormat === 'mp4';
   const gpuTip = !desktop
     ? 'Requests your browser\'s hardware encoder. Support depends on the browser, codec, resolution, and graphics driver; WebAssembly fallback uses the CPU.'
     : burn && eff.burnContainer === 'mov'
       ? 'VideoToolbox ProRes (macOS), software prores_ks elsewhere'
-      : `${eff.format === 'mp4' ? 'WebCodecs hardware when it keeps up, else ' : ''}FFmpeg NVENC/QSV/AMF with an x264 fallback; off = x264 (CPU)`;
+      : `${moreFormat === 'mp4' ? 'WebCodecs hardware when it keeps up, else ' : ''}FFmpeg NVENC/QSV/AMF with an x264 fallback; off = x264 (CPU)`;
   const bitrateValue = customBitrate ? 'custom' : String(eff.bitrateMbps);
 
   return (
@@ -197,7 +221,7 @@ export function ExportPanel() {
               { value: 'whole', label: 'Whole track', note: formatDuration(duration) },
               ...(hasIo ? [{ value: 'io' as const, label: 'In → Out',
                 note: `${formatDuration(project.inPoint ?? 0)} – ${formatDuration(project.outPoint ?? duration)}` }] : []),
-              ...(lapSrc ? [
+              ...(lapSrc && !resolve ? [
                 { value: 'best' as const, label: 'Best lap', note: bestLap !== undefined && plan.hasBestLap ? `lap ${bestLap}` : '—' },
                 { value: 'each' as const, label: 'Each lap', note: `${allLaps.length} files` },
               ] : []),
@@ -210,12 +234,13 @@ export function ExportPanel() {
             ) : null}
           </Row>
           <Row label="What to export">
-            <Choice label="What to export" disabled={busy} value={plan.kind} onChange={setKind} options={[
+            <Choice label="What to export" disabled={busy} value={resolve ? 'resolve' : plan.kind} onChange={setKind} options={[
               { value: 'video', label: 'Video', note: 'Gauges burned into your footage' },
               { value: 'overlay', label: 'Overlay', note: 'Transparent or green, for your editor' },
+              { value: 'resolve', label: 'Resolve', note: 'Layers on your open DaVinci Resolve timeline' },
             ]} />
           </Row>
-          {burn ? (
+          {resolve ? <ResolveOptions ctl={ctl} disabled={busy} /> : burn ? (
             <Row label="Format">
               <Choice label="Format" disabled={busy} value={eff.burnContainer} onChange={(v) => set({ burnContainer: v })} options={[
                 { value: 'mp4', label: 'MP4', note: 'H.264' }, { value: 'mov', label: 'MOV', note: 'ProRes 422 HQ' },
@@ -238,8 +263,11 @@ export function ExportPanel() {
               ) : null}
             </>
           )}
-          {!desktop ? <p className="export-note">{BROWSER_NOTE}</p> : null}
-          {desktop && !ffmpeg ? <p className="export-note">ffmpeg not found — video formats need it; PNG frames don't.</p> : null}
+          {!desktop && !resolve ? <p className="export-note">{BROWSER_NOTE}</p> : null}
+          {desktop && !ffmpeg && !resolve ? <p className="export-note">ffmpeg not found — video formats need it; PNG frames don't.</p> : null}
+          {resolve && ctl.matchTimeline ? (
+            <p className="export-note">The layers use your Resolve timeline&apos;s size and frame rate.</p>
+          ) : <>
           <Row label="Size">
             <select className="tl-select" aria-label="Size" value={`${eff.width}x${eff.height}`}
               onChange={(e) => { const [w, h] = e.target.value.split('x').map(Number); set({ width: w, height: h }); }}>
@@ -255,17 +283,22 @@ export function ExportPanel() {
               {fpsChoices(project.fps, eff.fps).map((f) => <option key={f} value={String(f)}>{`${f} fps`}</option>)}
             </select>
           </Row>
-          <Row label="Save to">
+          </>}
+          {resolve && !desktop ? null : (
+          <Row label={resolve ? 'Layers in' : 'Save to'}>
             <button type="button" className="tl-btn" title={eff.outputDir || 'Choose a folder'} onClick={() => void chooseFolder()}>
               {eff.outputDir ? pathTail(eff.outputDir.replace(/[/\\]+$/, '')) : 'Choose folder…'}
             </button>
           </Row>
+          )}
+          {resolve ? null : (
           <Row label={eff.format === 'png' ? 'Frame prefix' : 'File name'}>
             <input className="tl-input" aria-label={eff.format === 'png' ? 'Frame prefix' : 'File name'} value={settings.filePrefix}
               placeholder={eff.format === 'png' ? plan.defaultPrefix : plan.defaultPrefix.replace(/_$/, '')}
               onChange={(e) => set({ filePrefix: e.target.value })} />
           </Row>
-          {gpuFor || showBitrate || showBackground ? (
+          )}
+          {gpuFor || showBitrate || showBackground || resolve ? (
             <details className="export-more" id="export">
               <summary>More options</summary>
               {gpuFor ? (
@@ -303,6 +336,13 @@ export function ExportPanel() {
                   </span>
                 </Row>
               ) : null}
+              {resolve ? (
+                <Row label="Layer format">
+                  <Choice<'mov' | 'mp4'> label="Layer format" disabled={busy} value={moreFormat === 'mp4' ? 'mp4' : 'mov'}
+                    onChange={(v) => set({ format: v })}
+                    options={[{ value: 'mov', label: 'ProRes 4444 (alpha)' }, { value: 'mp4', label: 'MP4 green screen' }]} />
+                </Row>
+              ) : null}
             </details>
           ) : null}
         </fieldset>
@@ -331,12 +371,12 @@ export function ExportPanel() {
         {busy ? <p className="export-notice">An export is already running.</p> : null}
         <footer className="export-foot">
           <div className="export-foot-text">
-            <div>{plan.summary}</div>
+            <div>{rl ? rl.summary : plan.summary}</div>
             <div className="is-dim" title={plan.outPath ?? undefined}>{destLine}</div>
           </div>
           <button type="button" className="tl-btn" onClick={() => (notice ? setOverwrite(null) : close())}>{notice ? 'Back' : 'Cancel'}</button>
           <button type="button" className="tl-btn is-primary" disabled={blockers.length > 0 || busy} onClick={() => void start()}>
-            {notice ? 'Replace' : plan.kind === 'video' ? 'Export video' : 'Export overlay'}
+            {notice ? 'Replace' : resolve ? 'Send to Resolve' : plan.kind === 'video' ? 'Export video' : 'Export overlay'}
           </button>
         </footer>
       </div>

@@ -14,6 +14,10 @@ export interface BlockerInput {
   hasBestLap: boolean;
   telemetryMissing: boolean;
   outputDir: string;
+  // a browser-editor Resolve send writes into the connected shared folder
+  needsFolder?: boolean;
+  // the Resolve send controller's own, for the Resolve destination
+  resolve?: readonly ExportBlocker[];
   burn: boolean;
   videoMissing: boolean;
   videoLoaded: boolean;
@@ -32,7 +36,8 @@ export function exportBlockers(b: BlockerInput): ExportBlocker[] {
     else out.push({ text: 'The range is empty', fix: 'whole' });
   }
   if (b.telemetryMissing) out.push({ text: "The project's telemetry is missing", fix: 'data' });
-  if (!b.outputDir) out.push({ text: 'Choose a folder to save to', fix: 'folder' });
+  if (!b.outputDir && b.needsFolder !== false) out.push({ text: 'Choose a folder to save to', fix: 'folder' });
+  if (b.resolve) out.push(...b.resolve);
   if (b.burn && b.videoMissing) out.push({ text: "The project's video is missing", fix: 'data' });
   else if (b.burn && !b.videoLoaded) out.push({ text: 'Load a video to burn into', fix: 'data' });
   if (b.needsFfmpeg && !b.ffmpeg) out.push({ text: "ffmpeg isn't installed", fix: 'ffmpeg' });

@@ -116,6 +116,9 @@ describe('blockers', () => {
     [{ burn: true, videoLoaded: false }, ['Load a video to burn into']],
     [{ ffmpeg: false }, ["ffmpeg isn't installed"]],
     [{ ffmpeg: false, needsFfmpeg: false }, []],
+    [{ outputDir: '', needsFolder: false, resolve: [{ text: 'Start the bridge in Resolve' }] }, ['Start the bridge in Resolve']],
+    [{ outputDir: '', telemetryMissing: true, ffmpeg: false, resolve: [{ text: 'Open a timeline in Resolve' }] },
+      ["The project's telemetry is missing", 'Choose a folder to save to', 'Open a timeline in Resolve', "ffmpeg isn't installed"]],
   ] as const)('%j', (change, texts) => {
     expect(exportBlockers({ ...ok, ...change } as BlockerInput).map((b) => b.text)).toEqual(texts);
   });

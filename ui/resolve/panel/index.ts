@@ -1,0 +1,3 @@
+export { ResolveOptions } from './ResolveOptions';
+export { useResolvePanel, type ResolvePanel } from './useResolvePanel';
+export { clearResolveOutcome, useResolveSend } from './resolveSendStore';
