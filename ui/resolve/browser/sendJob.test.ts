@@ -74,12 +74,16 @@ describe('a browser send', () => {
     const file = folder.addFile('job.txt', '');
     let aborted = false;
     file.createWritable = async () => ({
-      write: async () => abort.abort(),
+      write: async () => {
+        abort.abort();
+        return undefined;
+      },
       close: async () => {
         throw new Error('must not commit');
       },
       abort: async () => {
         aborted = true;
+        return undefined;
       },
     });
     await expect(send(abort.signal)).rejects.toMatchObject({ name: 'AbortError' });
