@@ -11,7 +11,7 @@ import { buildFfmpegFolder } from '../../scripts/build-ffmpeg-folder.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json', '.wasm': 'application/wasm' };
 
-function serveFile(root, rel, res) {
+export function serveFile(root, rel, res) {
   const file = normalize(join(root, rel));
   if (!file.startsWith(root)) return false;
   try {

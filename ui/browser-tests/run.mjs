@@ -17,6 +17,7 @@ import { drawPathOverTiles } from './tilePathPage.mjs';
 import { PNG } from 'pngjs';
 import { compareWithReference } from './referenceImages.mjs';
 import { h264RoadTest } from './h264Road.mjs';
+import { resolveBridgeTests } from './resolveBridge.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = resolve(here, '..');
@@ -244,6 +245,7 @@ try {
   await stageBrowserTests({ test, context, origin, expectEqual });
   await webProjectsBrowserTests({ test, context, origin, expectEqual });
   await browserExportTests({ test, context, expectEqual });
+  await resolveBridgeTests({ test, context, expectEqual });
 } catch (error) {
   results.push(['set-up', error]);
   console.log(`FAIL set-up\n     ${error?.stack ?? error}`);
