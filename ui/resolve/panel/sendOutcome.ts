@@ -1,14 +1,8 @@
 // What a finished send tells the user.
+import type { ResolveLayersResult } from '../index';
 import type { ResolveSendState } from './resolveSendStore';
 
-export interface LayeredRunSummary {
-  cancelled: boolean;
-  totalLayers: number;
-  sentCount: number;
-  alreadySent: number;
-  sendError?: string;
-  warning?: string;
-}
+export type LayeredRunSummary = Omit<ResolveLayersResult, 'layers'>;
 
 export type SendOutcome = Pick<ResolveSendState, 'done' | 'error'>;
 
