@@ -1,5 +1,5 @@
 // The one Strava dialog of the window: checking the link, linking, or the picker.
-import { Loader2 } from 'lucide-react';
+import { Loader2, X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { STRAVA_MESSAGES } from '../stravaApi';
 import { accountServices, useStrava } from '../../../app/account/accountServices';
@@ -41,7 +41,7 @@ function Open() {
         aria-labelledby={picker ? 'strava-picker-title' : status ? 'strava-dialog-title' : undefined} aria-label={status ? undefined : 'Strava'}>
         {body}
         {!status || status.configured === false ? (
-          <button type="button" className="tl-icon-btn strava-close" aria-label="Close" onClick={closeStravaDialog}>×</button>
+          <button type="button" className="tl-icon-btn strava-close" aria-label="Close" onClick={closeStravaDialog}><X size={14} aria-hidden="true" /></button>
         ) : null}
       </div>
     </div>

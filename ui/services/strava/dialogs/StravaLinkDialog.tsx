@@ -1,5 +1,5 @@
 // Linking the account to Strava before the first import.
-import { ArrowLeftRight, Loader2, Lock } from 'lucide-react';
+import { ArrowLeftRight, Loader2, Lock, X } from 'lucide-react';
 import { useState } from 'react';
 import { accountServices, useStrava } from '../../../app/account/accountServices';
 import { errorText } from '../../../app/commandTypes';
@@ -45,7 +45,7 @@ export function StravaLinkDialog({ onClose, onLinked }: { onClose: () => void; o
       <p className="note strava-footnote">
         <Lock size={12} aria-hidden="true" /> Read-only. The link works in the desktop app, in the web editor and on tessaloom.app.
       </p>
-      <button type="button" className="tl-icon-btn strava-close" aria-label="Close" onClick={onClose}>×</button>
+      <button type="button" className="tl-icon-btn strava-close" aria-label="Close" onClick={onClose}><X size={14} aria-hidden="true" /></button>
     </div>
   );
 }

@@ -98,7 +98,7 @@ describe('dialog host', () => {
     expect(host.textContent).toContain('Checking your Strava link…');
     await flush();
     expect(host.textContent).toContain(text);
-    act(() => button(host, '×')!.click());
+    act(() => (host.querySelector('[aria-label=Close]') as HTMLButtonElement).click());
     expect(useStrava.getState().dialog).toBeNull();
   });
 });

@@ -26,7 +26,7 @@ function Choice<T extends string>({ label, value, choices, disabled, onChange }:
   return (
     <label className="strava-filter">
       <span>{label}</span>
-      <select value={value} disabled={disabled} onChange={(e) => onChange(e.target.value as T)}>
+      <select className="tl-select" value={value} disabled={disabled} onChange={(e) => onChange(e.target.value as T)}>
         {choices.map((c) => <option key={c.id} value={c.id}>{c.label}</option>)}
       </select>
     </label>
@@ -122,7 +122,7 @@ export function StravaActivityPicker({ embedded = false, onClose, onBack }: { em
               aria-label="Search activities or paste a Strava link" onChange={(e) => set({ text: e.target.value })} />
             {filters.text ? (
               <button type="button" className="tl-icon-btn" aria-label="Clear search" onClick={() => set({ text: '' })}><X size={12} aria-hidden="true" /></button>
-            ) : <kbd className="note">{MOD_KEY}+V</kbd>}
+            ) : <kbd className="note">{MOD_KEY}V</kbd>}
           </div>
           <div className="strava-chips" role="group" aria-label="Sport">
             {SPORT_CHIPS.map((c) => (
