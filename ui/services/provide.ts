@@ -3,10 +3,15 @@ import {
   onStravaReset, provideAccountServices, refreshStravaStatus, resetStrava, useStrava,
 } from '../app/account/accountServices';
 import { useAppStore } from '../app/store';
+import { type StravaWatchSource, provideStravaWatchSource } from '../projects/watch/stravaWatch';
 import { startAnalytics, trackEvent } from './analytics';
 import {
-  clearStravaTrackCache, fetchStravaTrack, getStravaStatus, listSaved, removeSaved, saveActivity, setNotLinkedHandler, unlinkStrava,
+  clearStravaTrackCache, fetchStravaTrack, getStravaStatus, listActivities, listSaved, removeSaved, saveActivity, setNotLinkedHandler,
+  unlinkStrava,
 } from './strava/stravaApi';
+import { cancelStravaConnect, connectStrava } from './strava/stravaConnect';
+import { openStravaPicker } from './strava/dialogs/openStravaPicker';
+import { bestOverlap } from './strava/stravaTrack';
 
 export function provideServices(): void {
   provideAccountServices({
@@ -28,9 +33,14 @@ export function provideServices(): void {
       }
     },
     fetchStravaTrack,
+    openStravaPicker,
+    connectStrava,
+    cancelStravaConnect,
   });
+  provideStravaWatchSource({ listActivities, bestOverlap } as StravaWatchSource);
   setNotLinkedHandler(() => void refreshStravaStatus());
   onStravaReset(clearStravaTrackCache);
+  onStravaReset(cancelStravaConnect);
 
   let email = useAppStore.getState().email;
   const follow = () => {

@@ -64,14 +64,24 @@ export function provideAccountServices(services: Partial<AccountServices>): void
 
 setStravaTrackFetcher((id) => accountServices.fetchStravaTrack(id));
 
+export type StravaDialog = 'picker' | null;
+
 interface StravaState {
   status: StravaStatus | null;
   error: string | null;
   loading: boolean;
+  dialog: StravaDialog;
+  connecting: boolean;
   startPicker: boolean;
+  // An activity offered for the open clip.
+  match: { id: string | number; name?: string } | null;
+  open(dialog: StravaDialog): void;
 }
 
-export const useStrava = create<StravaState>()(() => ({ status: null, error: null, loading: false, startPicker: false }));
+export const useStrava = create<StravaState>()((set) => ({
+  status: null, error: null, loading: false, dialog: null, connecting: false, startPicker: false, match: null,
+  open: (dialog) => set({ dialog }),
+}));
 
 // One status request at a time; answers that arrive after a reset are dropped.
 let inFlight: Promise<StravaStatus | null> | null = null;
@@ -112,7 +122,7 @@ export function resetStrava(): void {
   resetGeneration++;
   inFlight = null;
   for (const hook of resetHooks) hook();
-  useStrava.setState({ status: null, error: null, loading: false, startPicker: false });
+  useStrava.setState({ status: null, error: null, loading: false, startPicker: false, match: null, dialog: null });
 }
 
 export function stravaReady(): boolean {

@@ -19,6 +19,7 @@ import { ExportDialogHost } from '../../export/panel';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { NotAvailable } from './NotAvailable';
 import { SignInForm } from '../../services/SignInForm';
+import { StravaDialogHost } from '../../services/strava/dialogs/StravaDialogHost';
 import { UpdateBanner } from '../../services/update/UpdateBanner';
 import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
@@ -96,6 +97,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
         <ProjectsHomeScreen onShortcuts={() => setSheet(true)} />
         <FileDropOverlay />
         <DraftToast />
+        <StravaDialogHost />
         <SettingsDialog />
         {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
       </>
@@ -153,6 +155,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
       <FileDropOverlay />
       <DraftToast />
       {recapOpen ? <SeasonRecapDialog onClose={() => setRecapOpen(false)} /> : null}
+      <StravaDialogHost />
       <SettingsDialog />
       {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
     </DraftOpenContext.Provider>

@@ -5,26 +5,12 @@ import {
 } from '../account/accountServices';
 import { isWeb } from '../platform';
 import { useAppStore } from '../store';
+import { formatActivityDate, formatDistanceShort } from '../account/stravaFormat';
+import { StravaBadge } from '../../projects/Marks';
 import { LinkSwitch } from './LinkSwitch';
 import { useSettingsDialog } from './settingsStore';
 
 export const SITE_ADDRESS = 'tessaloom.app';
-
-export function formatDistanceShort(metres: number, imperial: boolean): string {
-  return imperial ? `${(metres / 1609.344).toFixed(1)} mi` : `${(metres / 1000).toFixed(1)} km`;
-}
-
-export function formatActivityDate(unix: number, now = new Date()): string {
-  const d = new Date(unix * 1000);
-  const day = (x: Date) => new Date(x.getFullYear(), x.getMonth(), x.getDate()).getTime();
-  const time = d.toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit' });
-  const diff = Math.round((day(now) - day(d)) / 86400000);
-  if (diff === 0) return `Today, ${time}`;
-  if (diff === 1) return `Yesterday, ${time}`;
-  return d.toLocaleDateString(undefined, {
-    weekday: 'short', month: 'short', day: 'numeric', ...(d.getFullYear() !== now.getFullYear() ? { year: 'numeric' } : {}),
-  });
-}
 
 export function savedCountLine(count: number): string {
   if (count === 0) return 'Activities you import are saved to your account.';
@@ -61,7 +47,7 @@ export function StravaConnections() {
   return (
     <div className="strava">
       <div className="strava-card">
-        <span className="strava-mark" aria-hidden="true">S</span>
+        <StravaBadge size={28} />
         <div>
           <strong>Strava</strong>
           <p className="note">

@@ -4,7 +4,8 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { useAppStore } from '../store';
 import { CartoKeyField } from './CartoKeyField';
-import { formatActivityDate, savedCountLine } from './StravaConnections';
+import { savedCountLine } from './StravaConnections';
+import { formatActivityDate } from '../account/stravaFormat';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -83,8 +84,8 @@ describe('Strava texts', () => {
   it('dates activities as today, yesterday or by day', () => {
     const now = new Date(2026, 5, 10, 18, 0);
     const at = (d: Date) => d.getTime() / 1000;
-    expect(formatActivityDate(at(new Date(2026, 5, 10, 8, 5)), now)).toMatch(/^Today, /);
-    expect(formatActivityDate(at(new Date(2026, 5, 9, 8, 5)), now)).toMatch(/^Yesterday, /);
-    expect(formatActivityDate(at(new Date(2025, 0, 2, 8, 5)), now)).toMatch(/2025/);
+    expect(formatActivityDate(at(new Date(2026, 5, 10, 8, 5)), undefined, now)).toMatch(/^Today, /);
+    expect(formatActivityDate(at(new Date(2026, 5, 9, 8, 5)), undefined, now)).toMatch(/^Yesterday, /);
+    expect(formatActivityDate(at(new Date(2025, 0, 2, 8, 5)), undefined, now)).toMatch(/2025/);
   });
 });

@@ -24,7 +24,7 @@ export interface StravaActivity {
 
 export type StravaStreams = Record<string, unknown[] | undefined>;
 
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+const finite = (v: unknown): v is number => Number.isFinite(v);
 
 export function startDateUnix(date: unknown): number | null {
   if (finite(date)) return date;
@@ -33,70 +33,115 @@ export function startDateUnix(date: unknown): number | null {
   return Number.isFinite(ms) ? ms / 1000 : null;
 }
 
-const PLAIN: [keyof Sample, string][] = [
-  ['ele', 'altitude'], ['distance', 'distance'], ['speed', 'velocity_smooth'], ['hr', 'heartrate'],
-  ['power', 'watts'], ['temp', 'temp'], ['grade', 'grade_smooth'],
-];
+const column = (stream: unknown): unknown[] | null => (Array.isArray(stream) ? stream : null);
 
+// One running min/max/mean per channel, in `STRAVA_CHANNELS` order.
+class ChannelStats {
+  readonly n = new Float64Array(STRAVA_CHANNELS.length);
+  readonly min = new Float64Array(STRAVA_CHANNELS.length).fill(Infinity);
+  readonly max = new Float64Array(STRAVA_CHANNELS.length).fill(-Infinity);
+  readonly avg = new Float64Array(STRAVA_CHANNELS.length);
+
+  add(channel: number, v: number): void {
+    const n = ++this.n[channel];
+    if (v < this.min[channel]) this.min[channel] = v;
+    if (v > this.max[channel]) this.max[channel] = v;
+    this.avg[channel] += (v - this.avg[channel]) / n;
+  }
+}
+
+const LAT = 0, LON = 1, ELE = 2, SPEED = 3, DISTANCE = 4, HR = 5, CADENCE = 6, POWER = 7, TEMP = 8, GRADE = 9;
+
+function addSampleStats(stats: ChannelStats, s: Sample): void {
+  if (s.lat !== undefined) stats.add(LAT, s.lat);
+  if (s.lon !== undefined) stats.add(LON, s.lon);
+  if (s.ele !== undefined) stats.add(ELE, s.ele);
+  if (s.speed !== undefined) stats.add(SPEED, s.speed);
+  if (s.distance !== undefined) stats.add(DISTANCE, s.distance);
+  if (s.hr !== undefined) stats.add(HR, s.hr);
+  if (s.cadence !== undefined) stats.add(CADENCE, s.cadence);
+  if (s.power !== undefined) stats.add(POWER, s.power);
+  if (s.temp !== undefined) stats.add(TEMP, s.temp);
+  if (s.grade !== undefined) stats.add(GRADE, s.grade);
+}
+
+// Built through a constructor rather than `{ t }`: the engine then keeps room
+// inside each object for the channels stored after it, instead of growing a
+// separate property store for every one of tens of thousands of samples.
+class StravaSample {
+  constructor(t: number) {
+    (this as unknown as Sample).t = t;
+  }
+}
+
+// One pass in a fixed key order with named stores, so samples share a few
+// shapes; the statistics ride along and are only redone when the streams
+// came out of order.
 export function streamsToTrack(activity: StravaActivity, streams: StravaStreams): Track {
-  const time = Array.isArray(streams.time) ? streams.time : [];
+  const time = column(streams.time) ?? [];
   if (time.length < 2) throw new Error(NO_RECORDED_DATA);
   const factor = STRAVA_FOOT_SPORTS.has(activity.sport_type ?? '') ? 2 : 1;
-  const latlng = streams.latlng;
-  const cadence = streams.cadence;
+  const latlng = column(streams.latlng);
+  const altitude = column(streams.altitude);
+  const velocity = column(streams.velocity_smooth);
+  const distance = column(streams.distance);
+  const heartrate = column(streams.heartrate);
+  const cadence = column(streams.cadence);
+  const watts = column(streams.watts);
+  const temp = column(streams.temp);
+  const grade = column(streams.grade_smooth);
+
+  let stats = new ChannelStats();
   let samples: Sample[] = [];
+  let sorted = true;
+  let previous = -Infinity;
+  let minLat = Infinity, maxLat = -Infinity, minLon = Infinity, maxLon = -Infinity;
   for (let i = 0; i < time.length; i++) {
     const t = time[i];
-    if (!finite(t)) continue;
-    const sample: Sample = { t };
+    if (!Number.isFinite(t)) continue;
+    const sample = new StravaSample(t as number) as unknown as Sample;
+    if (t as number < previous) sorted = false;
+    previous = t as number;
+    let v: unknown;
     const pair = latlng?.[i];
-    if (Array.isArray(pair) && finite(pair[0]) && finite(pair[1]) && Math.abs(pair[0]) <= 90 && Math.abs(pair[1]) <= 180) {
-      sample.lat = pair[0];
-      sample.lon = pair[1];
+    if (Array.isArray(pair)) {
+      const lat = pair[0], lon = pair[1];
+      if (Number.isFinite(lat) && Number.isFinite(lon) && Math.abs(lat) <= 90 && Math.abs(lon) <= 180) {
+        sample.lat = lat;
+        sample.lon = lon;
+        stats.add(LAT, lat);
+        stats.add(LON, lon);
+        if (lat < minLat) minLat = lat;
+        if (lat > maxLat) maxLat = lat;
+        if (lon < minLon) minLon = lon;
+        if (lon > maxLon) maxLon = lon;
+      }
     }
-    for (const [field, stream] of PLAIN) {
-      const v = streams[stream]?.[i];
-      if (finite(v)) (sample as unknown as Record<string, number>)[field] = v;
-    }
-    const c = cadence?.[i];
-    if (finite(c)) sample.cadence = c * factor;
+    if (altitude && Number.isFinite((v = altitude[i]))) stats.add(ELE, (sample.ele = v as number));
+    if (velocity && Number.isFinite((v = velocity[i]))) stats.add(SPEED, (sample.speed = v as number));
+    if (distance && Number.isFinite((v = distance[i]))) stats.add(DISTANCE, (sample.distance = v as number));
+    if (heartrate && Number.isFinite((v = heartrate[i]))) stats.add(HR, (sample.hr = v as number));
+    if (cadence && Number.isFinite((v = cadence[i]))) stats.add(CADENCE, (sample.cadence = (v as number) * factor));
+    if (watts && Number.isFinite((v = watts[i]))) stats.add(POWER, (sample.power = v as number));
+    if (temp && Number.isFinite((v = temp[i]))) stats.add(TEMP, (sample.temp = v as number));
+    if (grade && Number.isFinite((v = grade[i]))) stats.add(GRADE, (sample.grade = v as number));
     samples.push(sample);
   }
-  // Recorded streams are in time order already; sorting (stable) is for the rest.
-  if (samples.some((s, i) => i > 0 && s.t < samples[i - 1].t)) samples = samples.slice().sort((a, b) => a.t - b.t);
+  if (!sorted) {
+    samples = samples.slice().sort((a, b) => a.t - b.t);
+    stats = new ChannelStats();
+    for (const s of samples) addSampleStats(stats, s);
+  }
   const first = samples[0]?.t ?? 0;
   if (first !== 0) for (const s of samples) s.t -= first;
 
-  let bounds: Bounds | undefined;
-  for (const s of samples) {
-    if (s.lat === undefined || s.lon === undefined) continue;
-    if (!bounds) bounds = { minLat: s.lat, maxLat: s.lat, minLon: s.lon, maxLon: s.lon };
-    else {
-      bounds.minLat = Math.min(bounds.minLat, s.lat);
-      bounds.maxLat = Math.max(bounds.maxLat, s.lat);
-      bounds.minLon = Math.min(bounds.minLon, s.lon);
-      bounds.maxLon = Math.max(bounds.maxLon, s.lon);
-    }
-  }
-  const stats: FieldStats[] = [];
+  const fieldStats: FieldStats[] = [];
   const availableFields: string[] = [];
-  for (const field of STRAVA_CHANNELS) {
-    let min = Infinity;
-    let max = -Infinity;
-    let avg = 0;
-    let n = 0;
-    for (const s of samples) {
-      const v = s[field];
-      if (v === undefined) continue;
-      n++;
-      if (v < min) min = v;
-      if (v > max) max = v;
-      avg += (v - avg) / n;
-    }
-    if (n === 0) continue;
-    stats.push({ field, min, max, avg });
+  STRAVA_CHANNELS.forEach((field, c) => {
+    if (stats.n[c] === 0) return;
+    fieldStats.push({ field, min: stats.min[c], max: stats.max[c], avg: stats.avg[c] });
     availableFields.push(field);
-  }
+  });
   const start = startDateUnix(activity.start_date);
   const track: Track = {
     name: String(activity.name ?? ''),
@@ -104,12 +149,12 @@ export function streamsToTrack(activity: StravaActivity, streams: StravaStreams)
     duration: samples.at(-1)?.t ?? 0,
     sampleCount: samples.length,
     availableFields,
-    stats,
+    stats: fieldStats,
     samples,
     sport: STRAVA_SPORTS[activity.sport_type ?? ''] ?? 'generic',
   };
   if (start !== null) track.startUnix = start + first;
-  if (bounds) track.bounds = bounds;
+  if (minLat <= maxLat) track.bounds = { minLat, maxLat, minLon, maxLon } satisfies Bounds;
   return track;
 }
 
