@@ -4,6 +4,7 @@ import {
 } from '../app/account/accountServices';
 import { useAppStore } from '../app/store';
 import { startAnalytics, trackEvent } from './analytics';
+import { followSavedProjects } from './publish/publishedListings';
 import {
   clearStravaTrackCache, fetchStravaTrack, getStravaStatus, listSaved, removeSaved, saveActivity, setNotLinkedHandler, unlinkStrava,
 } from './strava/stravaApi';
@@ -46,5 +47,6 @@ export function provideServices(): void {
   };
   useAppStore.subscribe(follow);
   follow();
+  followSavedProjects();
   startAnalytics();
 }
