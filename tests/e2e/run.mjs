@@ -17,6 +17,7 @@ import { exportFailureTests, exportTests } from './export.mjs';
 import { recapTests } from './recap.mjs';
 import { accountTests, signInThroughForm } from './account.mjs';
 import { libraryTests } from './library.mjs';
+import { onlineTests } from './online.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -517,7 +518,7 @@ for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name
 }
 await session.close();
 // These start sessions of their own, in environments of their own.
-for (const { name, body } of [...secretTests, ...accountTests, ...libraryTests, ...exportFailureTests({ check, same })]) {
+for (const { name, body } of [...secretTests, ...accountTests, ...onlineTests, ...libraryTests, ...exportFailureTests({ check, same })]) {
   try {
     await body();
     passed++;

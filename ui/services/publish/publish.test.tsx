@@ -115,7 +115,7 @@ describe('template and thumbnail', () => {
     expect(template.meta).toEqual({ name: 'Ride', activity: 'cyclist' });
     expect(template.gauges.map((g) => [g.kind, 'id' in g])).toEqual([['speedometer', false]]);
     expect(template.frame).toEqual(frame);
-    const image = { ...visible, style: { ...visible.style, icon: { source: 'image', data: 'x'.repeat(600_000) } } };
+    const image = { ...visible, title: 'x'.repeat(600_000) };
     expect(publishTemplate({ profile: null, name: 'R', description: '', activity: 'cyclist', gauges: [image], frame }))
       .toEqual({ ok: false, error: TEMPLATE_TOO_LARGE });
   });
