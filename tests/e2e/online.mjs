@@ -283,6 +283,7 @@ onlineTests.push({
       await toEditor(session);
       await until(session, `return !!document.querySelector('.update-banner');`, 'the update banner', 600);
       await shot(session, 'update-offered.png');
+      const rect = await session.windowRect();
       await click(session, '.update-banner button', 'Install and restart');
       for (let attempt = 0; attempt < 1200 && exeOf(appPid) !== join(install, 'tessaloom'); attempt++) {
         await sleep(50);
@@ -293,15 +294,22 @@ onlineTests.push({
       check(exeOf(appPid) === join(install, 'tessaloom'), `not restarted into the installed executable: ${exeOf(appPid)}`);
       check(readFileSync(join(install, 'tessaloom')).equals(app.bytes), 'the installed executable differs from the package');
       check(readdirSync(install).join() === 'tessaloom', `install folder: ${readdirSync(install)}`);
-      // The restarted application shows its window again.
+      // The restarted application's page runs, still signed in: it asks the
+      // account service for the Strava link with the stored token.
+      const restartedAt = fake.requests.length;
+      await untilTrue(() => fake.requests.slice(restartedAt).some((r) => r.path === '/v1/strava/status' && fake.tokens.has(
+        String(r.headers.authorization).replace('Bearer ', ''))), 'the restarted page signed in', 600);
       const picture = join(SHOTS, 'update-restarted.png');
+      let mean = 1;
       let spread = 0;
-      for (let attempt = 0; attempt < 60 && !(spread > 0.01); attempt++) {
-        await sleep(500);
+      for (let attempt = 0; attempt < 80 && !(mean < 0.25 && spread > 0.02); attempt++) {
+        await sleep(250);
         execFileSync('import', ['-window', 'root', picture]);
-        spread = Number(execFileSync('convert', [picture, '-format', '%[fx:standard_deviation]', 'info:']).toString());
+        execFileSync('convert', [picture, '-crop', `${rect.width}x${rect.height}+${rect.x}+${rect.y}`, '+repage', picture]);
+        [mean, spread] = execFileSync('convert', [picture, '-format', '%[fx:mean] %[fx:standard_deviation]', 'info:'])
+          .toString().split(' ').map(Number);
       }
-      check(spread > 0.01, 'no window after the restart');
+      check(mean < 0.25 && spread > 0.02, `the restarted window is not painted (mean ${mean}, spread ${spread})`);
     } finally {
       await session.close();
       if (appPid !== null && exeOf(appPid)) process.kill(appPid, 'SIGTERM');
