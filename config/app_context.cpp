@@ -57,7 +57,7 @@ AppContext build_context(EmbeddedAssetTable const& assets)
         { "updater",
             {
                 { "endpoints", { update_endpoint } },
-                { "pubkey", updater_pubkey },
+                { "pubkey", static_cast<char const*>(updater_pubkey) },
                 { "windows", { { "installMode", "passive" } } },
             } },
     };

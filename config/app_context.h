@@ -63,8 +63,10 @@ struct AppContext {
 AppContext build_context(EmbeddedAssetTable const& assets);
 
 inline constexpr char const* update_endpoint = "https://dl.tessaloom.app/update.json";
-inline constexpr char const* updater_pubkey
-    = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRUI4NTREMDQ1MDc0REUyMQpSV1FoM25SUUJFMkY2MHRB"
-      "czZtNkYrM2tJRERRcTVHUFNkZjg3VzVXSmhHQ1FxdzRiM1RSdG9KVwo=";
+// The public half of the release key (tessaloom-update.pub, Base64). Defined
+// out of line so that the executable holds it once, as one string that is
+// read at run time: the end-to-end tests swap it in a copy of the executable
+// for a key they make.
+extern char const updater_pubkey[];
 
 }

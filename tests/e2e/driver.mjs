@@ -111,8 +111,9 @@ export class Session {
 // Starts WebKitWebDriver and, through it, the application with --automation,
 // its data and cache folders in a fresh temporary home (or the given one,
 // kept afterwards, so that a second session finds what the first left).
+// `binary` runs another build of the application.
 // `env` adds to the environment; a value of null removes a variable.
-export async function startSession({ home: givenHome, env: extra = {} } = {}) {
+export async function startSession({ home: givenHome, env: extra = {}, binary = APP_BINARY } = {}) {
   const home = givenHome ?? mkdtempSync(join(tmpdir(), 'tessaloom-e2e-'));
   const port = await freePort();
   const env = {
@@ -162,7 +163,7 @@ export async function startSession({ home: givenHome, env: extra = {} } = {}) {
     body: JSON.stringify({
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: APP_BINARY, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
         },
       },
     }),

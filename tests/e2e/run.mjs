@@ -18,6 +18,7 @@ import { recapTests } from './recap.mjs';
 import { accountTests, signInThroughForm } from './account.mjs';
 import { libraryTests } from './library.mjs';
 import { resolveTests } from './resolve.mjs';
+import { onlineTests } from './online.mjs';
 
 const tests = [];
 const test = (name, body) => tests.push({ name, body });
@@ -518,7 +519,7 @@ for (const { name, body } of tests.filter((t) => !process.env.E2E_ONLY || t.name
 }
 await session.close();
 // These start sessions of their own, in environments of their own.
-for (const { name, body } of [...secretTests, ...accountTests, ...libraryTests, ...exportFailureTests({ check, same }),
+for (const { name, body } of [...secretTests, ...accountTests, ...onlineTests, ...libraryTests, ...exportFailureTests({ check, same }),
   ...resolveTests({ check, same })]) {
   try {
     await body();

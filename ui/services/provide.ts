@@ -5,6 +5,7 @@ import {
 import { useAppStore } from '../app/store';
 import { type StravaWatchSource, provideStravaWatchSource } from '../projects/watch/stravaWatch';
 import { startAnalytics, trackEvent } from './analytics';
+import { followSavedProjects } from './publish/publishedListings';
 import {
   clearStravaTrackCache, fetchStravaTrack, getStravaStatus, listActivities, listSaved, removeSaved, saveActivity, setNotLinkedHandler,
   unlinkStrava,
@@ -56,5 +57,6 @@ export function provideServices(): void {
   };
   useAppStore.subscribe(follow);
   follow();
+  followSavedProjects();
   startAnalytics();
 }

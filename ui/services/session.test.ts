@@ -120,6 +120,18 @@ describe('e-mail sign-in', () => {
   });
 });
 
+describe('a session that ends during an export', () => {
+  it('removes the token and sets the notice but lets the export run on', async () => {
+    completeSignIn('t1', 'a@x.io');
+    useAppStore.getState().setExporting({ active: true, frame: 10, total: 100, cancel: false });
+    serve(() => json(401, { error: 'unauthorized' }));
+    await apiFetch('/v1/strava/status');
+    expect(sessionToken()).toBeNull();
+    expect(useAppStore.getState()).toMatchObject({ signedIn: false, authNotice: SESSION_EXPIRED, exporting: { active: true, cancel: false } });
+    useAppStore.getState().setExporting({ active: false });
+  });
+});
+
 describe('setApiBase', () => {
   it.each([
     ['api.example.com', 'Enter a full server URL, like https://api.example.com'],

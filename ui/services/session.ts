@@ -48,7 +48,8 @@ export function endSession(notice: string): void {
   setSessionToken(null);
   const store = useAppStore.getState();
   endedEmail = store.email;
-  if (store.exporting.active) store.setExporting({ cancel: true });
+  // A running export is the user's work and needs no session: it finishes,
+  // and the sign-in form replaces the editor after it (see AppShell).
   store.setAccountOpen(false);
   store.setPublishOpen(false);
   store.setSignedIn(false);

@@ -17,9 +17,10 @@ import { ClipPanel, ClipTimeline, useEnsureTimelines } from '../../editor/timeli
 import { ExportProgressDialog } from '../../export/jobs';
 import { ExportDialogHost } from '../../export/panel';
 import { FileNoticeStrip } from './FileNoticeStrip';
-import { NotAvailable } from './NotAvailable';
 import { SignInForm } from '../../services/SignInForm';
 import { StravaDialogHost } from '../../services/strava/dialogs/StravaDialogHost';
+import { SessionEndedStrip } from '../../services/SessionEndedStrip';
+import { PublishDialog } from '../../services/publish/PublishDialog';
 import { UpdateBanner } from '../../services/update/UpdateBanner';
 import { type Overlay, PanelBar } from './PanelBar';
 import { ShortcutSheet } from './ShortcutSheet';
@@ -64,13 +65,13 @@ function ProjectsHomeScreen({ onShortcuts }: { onShortcuts: () => void }) {
 
 export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
   const [sheet, setSheet] = useState(false);
-  const [placeholder, setPlaceholder] = useState<string | null>(null);
   const [overlay, setOverlay] = useState<Overlay>(null);
   const [recapOpen, setRecapOpen] = useState(false);
   const narrow = useNarrowLayout();
   const screen = useProjectsHome((s) => s.screen);
   const signedIn = useAppStore((s) => s.signedIn);
   const exportOpen = useAppStore((s) => s.exportOpen);
+  const exportRunning = useAppStore((s) => s.exporting.active);
   const publishOpen = useAppStore((s) => s.publishOpen);
   const collapsed = useAppStore((s) => s.sidePanelCollapsed);
   const panelRef = useRef<HTMLDivElement>(null);
@@ -89,7 +90,8 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     if (overlay === 'panel') panelRef.current?.scrollIntoView({ block: 'start' });
   }, [overlay]);
 
-  if (isDesktop() && !signedIn) return <SignInForm />;
+  // A session that ends during an export lets the export finish first.
+  if (isDesktop() && !signedIn && !exportRunning) return <SignInForm />;
   if (!editorShown) {
     return (
       <>
@@ -104,14 +106,15 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
     );
   }
 
-  const inert = sheet || exportOpen || publishOpen || recapOpen || placeholder !== null;
+  const inert = sheet || exportOpen || publishOpen || recapOpen;
   const showPanel = narrow ? overlay === 'panel' : !collapsed;
   const showInspector = narrow ? overlay === 'inspector' : true;
   return (
     <DraftOpenContext.Provider value={webProjects?.openDraft}>
       <div className={`editor${narrow ? ' is-narrow' : ''}`} {...{ [EDITOR_ROOT_ATTR]: '' }} inert={inert || undefined}>
-        <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => (what === 'recap' ? setRecapOpen(true) : setPlaceholder('Sharing to the gallery'))} webProjects={webProjects} />
+        <TopBar onShortcuts={() => setSheet(true)} onOpenPanel={(what) => (what === 'recap' ? setRecapOpen(true) : useAppStore.getState().setPublishOpen(true))} webProjects={webProjects} />
         <UpdateBanner />
+        <SessionEndedStrip />
         <FileNoticeStrip />
         <div className="editor-main">
           <PanelBar narrow={narrow} overlay={overlay} setOverlay={setOverlay} />
@@ -143,15 +146,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
       </div>
       <ExportDialogHost />
       <ExportProgressDialog />
-      {placeholder ? (
-        <div className="backdrop">
-          <div className="dialog" role="dialog" aria-modal="true" aria-label={placeholder}>
-            <NotAvailable what={placeholder}>
-              <button type="button" className="tl-btn" onClick={() => setPlaceholder(null)} data-autofocus>Close</button>
-            </NotAvailable>
-          </div>
-        </div>
-      ) : null}
+      {publishOpen ? <PublishDialog /> : null}
       <FileDropOverlay />
       <DraftToast />
       {recapOpen ? <SeasonRecapDialog onClose={() => setRecapOpen(false)} /> : null}

@@ -89,7 +89,7 @@ export function parsePresetFile(text: string): PresetRead {
   return readPresetFile(text).read;
 }
 
-function withoutId(gauge: Gauge): Omit<Gauge, 'id'> {
+export function withoutId(gauge: Gauge): Omit<Gauge, 'id'> {
   const { id: _id, ...rest } = gauge;
   return rest;
 }
