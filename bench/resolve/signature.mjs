@@ -3,14 +3,8 @@
 // Chromium on the same built page; prints the median and the window/Chromium
 // ratio against the 0.5 s the send may spend on it.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/resolve/signature.mjs
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
-import { createRequire } from 'node:module';
-import { ROOT, startSession } from '../../tests/e2e/driver.mjs';
+import { runInChromium, runInWindow } from '../pageRuns.mjs';
 
-const { chromium } = createRequire(join(ROOT, 'ui', 'package.json'))('playwright-core');
 const SAMPLES = Number(process.env.SAMPLES ?? 200_000);
 const RUNS = Number(process.env.RUNS ?? 9);
 
@@ -43,53 +37,8 @@ const script = `
   times.sort((a, b) => a - b);
   return { median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1], chars, stringify, hash };`;
 
-async function inWindow() {
-  const session = await startSession();
-  try {
-    await session.setTimeouts({ script: 600_000 });
-    const answer = await session.run(script, SAMPLES, RUNS);
-    if (answer.thrown) throw new Error(answer.thrown);
-    return answer.value;
-  } finally {
-    await session.close();
-  }
-}
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
-
-async function inChromium() {
-  const dist = join(ROOT, 'ui', 'dist');
-  const server = createServer((req, res) => {
-    const path = new URL(req.url, 'http://127.0.0.1').pathname;
-    const file = normalize(join(dist, path === '/' ? 'index.html' : decodeURIComponent(path)));
-    try {
-      if (!file.startsWith(dist) || !statSync(file).isFile()) throw new Error('not found');
-      res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-      res.end(readFileSync(file));
-    } catch {
-      res.writeHead(404);
-      res.end();
-    }
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const profile = mkdtempSync(join(tmpdir(), 'tl-bench-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
-  try {
-    const page = context.pages()[0] ?? (await context.newPage());
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => !!window.__tessaloomAutomation?.resolveLayers);
-    return await page.evaluate(([body, n, r]) => new Function('args', `return (async () => { ${body} })()`)([n, r]), [script, SAMPLES, RUNS]);
-  } finally {
-    await context.close();
-    server.close();
-    rmSync(profile, { recursive: true, force: true });
-  }
-}
+const inWindow = () => runInWindow(script, SAMPLES, RUNS);
+const inChromium = () => runInChromium(script, [SAMPLES, RUNS]);
 
 const where = process.env.WHERE ?? 'both';
 const f = (x) => x.toFixed(1);
