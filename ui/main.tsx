@@ -26,7 +26,8 @@ async function start(): Promise<void> {
   if (navigator.webdriver) {
     Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, stage, exportDriver, projects: projectsHome,
       watch: { ...watchStore, scanWatchFolder: watchScan.scanWatchFolder },
-      preview: await import('./gauges/preview'), profiles: await import('./editor/profiles') });
+      preview: await import('./gauges/preview'), profiles: await import('./editor/profiles'),
+      resolveLayers: await import('./resolve/layers/signature') });
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
       __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },
