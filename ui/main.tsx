@@ -27,7 +27,7 @@ async function start(): Promise<void> {
     Object.assign((window as unknown as { __tessaloomAutomation: object }).__tessaloomAutomation, { store: useAppStore, gauges, render, stage, exportDriver, projects: projectsHome,
       watch: { ...watchStore, scanWatchFolder: watchScan.scanWatchFolder },
       preview: await import('./gauges/preview'), profiles: await import('./editor/profiles'),
-      commands: await import('./app/commands') });
+      commands: await import('./app/commands'), resolveLayers: await import('./resolve/layers/signature') });
     Object.assign(window, {
       __tessaloomStore: { useAppStore, secretWritesSettled },
       __tessaloomMaps: { ...(await import('./maps')), ...(await import('./maps/tileLoader')) },

@@ -4,15 +4,10 @@
 // one-off builds and the travelled line (medians).
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/render/maps.mjs
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
-import { createRequire } from 'node:module';
-import { FIXTURES, ROOT, startSession } from '../../tests/e2e/driver.mjs';
+import { join } from 'node:path';
+import { FIXTURES, ROOT } from '../../tests/e2e/driver.mjs';
+import { runInChromium, runInWindow } from '../pageRuns.mjs';
 import { mapsBenchmark } from './mapsPage.mjs';
-
-const { chromium } = createRequire(join(ROOT, 'ui', 'package.json'))('playwright-core');
 
 const FRAMES = Number(process.env.FRAMES ?? 300);
 const SAMPLES = 20_000;
@@ -37,53 +32,8 @@ const track = lengthened(recorded, SAMPLES);
 const bigTrack = lengthened(recorded, 200_000);
 const script = `return await (${mapsBenchmark})(args[0], args[1], args[2]);`;
 
-async function inWindow() {
-  const session = await startSession();
-  try {
-    await session.setTimeouts({ script: 600_000 });
-    const answer = await session.run(script, track, bigTrack, FRAMES);
-    if (answer.thrown) throw new Error(answer.thrown);
-    return answer.value;
-  } finally {
-    await session.close();
-  }
-}
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
-
-async function inChromium() {
-  const dist = join(ROOT, 'ui', 'dist');
-  const server = createServer((req, res) => {
-    const path = new URL(req.url, 'http://127.0.0.1').pathname;
-    const file = normalize(join(dist, path === '/' ? 'index.html' : decodeURIComponent(path)));
-    try {
-      if (!file.startsWith(dist) || !statSync(file).isFile()) throw new Error('not found');
-      res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-      res.end(readFileSync(file));
-    } catch {
-      res.writeHead(404);
-      res.end();
-    }
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const profile = mkdtempSync(join(tmpdir(), 'tl-bench-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
-  try {
-    const page = context.pages()[0] ?? (await context.newPage());
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => !!window.__tessaloomAutomation);
-    return await page.evaluate(([fn, t, b, f]) => new Function('args', `return (async () => { ${fn} })()`)([t, b, f]), [script, track, bigTrack, FRAMES]);
-  } finally {
-    await context.close();
-    server.close();
-    rmSync(profile, { recursive: true, force: true });
-  }
-}
+const inWindow = () => runInWindow(script, track, bigTrack, FRAMES);
+const inChromium = () => runInChromium(script, [track, bigTrack, FRAMES]);
 
 const where = process.env.WHERE ?? 'both';
 const windowResult = where === 'chromium' ? null : await inWindow();

@@ -4,15 +4,10 @@
 // the slowest variants) and each variant alone (ms per draw).
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/render/variants.mjs
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
-import { createRequire } from 'node:module';
-import { FIXTURES, ROOT, startSession } from '../../tests/e2e/driver.mjs';
+import { join } from 'node:path';
+import { FIXTURES, ROOT } from '../../tests/e2e/driver.mjs';
+import { runInChromium, runInWindow } from '../pageRuns.mjs';
 import { variantsBenchmark } from './variantsPage.mjs';
-
-const { chromium } = createRequire(join(ROOT, 'ui', 'package.json'))('playwright-core');
 
 const FRAMES = Number(process.env.FRAMES ?? 600);
 const SAMPLES = 20_000;
@@ -36,53 +31,8 @@ function lengthened(track) {
 const track = lengthened(recorded);
 const script = `return await (${variantsBenchmark})(args[0], args[1]);`;
 
-async function inWindow() {
-  const session = await startSession();
-  try {
-    await session.setTimeouts({ script: 600_000 });
-    const answer = await session.run(script, track, FRAMES);
-    if (answer.thrown) throw new Error(answer.thrown);
-    return answer.value;
-  } finally {
-    await session.close();
-  }
-}
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
-
-async function inChromium() {
-  const dist = join(ROOT, 'ui', 'dist');
-  const server = createServer((req, res) => {
-    const path = new URL(req.url, 'http://127.0.0.1').pathname;
-    const file = normalize(join(dist, path === '/' ? 'index.html' : decodeURIComponent(path)));
-    try {
-      if (!file.startsWith(dist) || !statSync(file).isFile()) throw new Error('not found');
-      res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-      res.end(readFileSync(file));
-    } catch {
-      res.writeHead(404);
-      res.end();
-    }
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  const profile = mkdtempSync(join(tmpdir(), 'tl-bench-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
-  try {
-    const page = context.pages()[0] ?? (await context.newPage());
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => !!window.__tessaloomAutomation);
-    return await page.evaluate(([fn, t, f]) => new Function('args', `return (async () => { ${fn} })()`)([t, f]), [script, track, FRAMES]);
-  } finally {
-    await context.close();
-    server.close();
-    rmSync(profile, { recursive: true, force: true });
-  }
-}
+const inWindow = () => runInWindow(script, track, FRAMES);
+const inChromium = () => runInChromium(script, [track, FRAMES]);
 
 const where = process.env.WHERE ?? 'both';
 const windowResult = where === 'chromium' ? null : await inWindow();

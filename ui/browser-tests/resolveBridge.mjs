@@ -1,7 +1,8 @@
 // The browser editor's Resolve sends in Chromium, on an origin-private
 // folder: the Web Lock serialises sends across tabs and gives up a queued one
 // on cancel, and a pending job is never written over.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -46,6 +47,7 @@ async function until(page, what, fn, arg, ms = 10_000) {
 
 export async function resolveBridgeTests({ test, context, expectEqual }) {
   const site = await startSite();
+  const scratch = mkdtempSync(join(tmpdir(), 'tl-resolve-layers-'));
   const [a, b] = [await context.newPage(), await context.newPage()];
   const outcome = (page, key) => page.evaluate((k) => window.resolveProbe.outcome(k), key);
   const settled = (page, key) => until(page, `send ${key}`, (k) => {
@@ -101,7 +103,33 @@ export async function resolveBridgeTests({ test, context, expectEqual }) {
       expectEqual(await a.evaluate(() => window.resolveProbe.answer()), 'after', 'answered');
       expectEqual((await settled(a, 'after')).state, 'ok', 'sent over an empty file');
     });
+
+    await test('resolve: the browser editor renders one cropped MP4 per gauge into the shared folder and hands each over', async () => {
+      await a.evaluate(() => window.resolveProbe.clearLayers());
+      const { result, handed, files } = await a.evaluate(() => window.resolveProbe.layered(false));
+      expectEqual([result.cancelled, result.totalLayers, result.sentCount, result.alreadySent], [false, 2, 2, 0], 'result');
+      expectEqual(handed.map((l) => l.name), ['Title 1', 'Title 2'], 'handed over');
+      const names = Object.keys(files).sort();
+      const layerFiles = names.filter((n) => n.endsWith('.mp4'));
+      if (layerFiles.length !== 2 || !layerFiles[0].match(/^[0-9a-f]{16}-01-Title_1\.mp4$/)) throw new Error(`files: ${names}`);
+      if (!names.some((n) => /^manifest-[0-9a-f]{16}\.json$/.test(n))) throw new Error(`no manifest among ${names}`);
+      const file = join(scratch, layerFiles[0]);
+      writeFileSync(file, Buffer.from(await a.evaluate((n) => window.resolveProbe.layerBase64(n), layerFiles[0]), 'base64'));
+      const [stream] = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+        'stream=codec_name,width,height,nb_read_frames', '-of', 'json', file]).toString()).streams;
+      expectEqual([stream.codec_name, stream.width % 2, stream.height % 2, stream.nb_read_frames], ['h264', 0, 0, '10'], 'layer video');
+      expectEqual([stream.width, stream.height], [Math.round(handed[0].w * 320), Math.round(handed[0].h * 180)], 'crop size');
+    });
+
+    await test('resolve: a browser send cancelled after the first layer keeps it placed and leaves no partial file', async () => {
+      await a.evaluate(() => window.resolveProbe.clearLayers());
+      const { result, handed, files } = await a.evaluate(() => window.resolveProbe.layered(true));
+      expectEqual([result.cancelled, handed.length], [true, 1], 'cancelled');
+      const layerFiles = Object.keys(files).filter((n) => n.endsWith('.mp4'));
+      expectEqual(layerFiles.map((n) => n.replace(/^[0-9a-f]{16}-/, '')), ['01-Title_1.mp4'], 'files left');
+    });
   } finally {
+    rmSync(scratch, { recursive: true, force: true });
     await a.close();
     await b.close();
     site.close();

@@ -2,7 +2,9 @@
 // folder, and plays the bridge's part, for the Chromium tests to drive.
 import { putBrowserStore } from '../../app/browser/browserDb';
 import { errorText } from '../../app/commandTypes';
-import { BRIDGE_VERSION, RESOLVE_FOLDER_KEY } from '../../resolve';
+import { useAppStore } from '../../app/store';
+import { createGauge } from '../../gauges/model/gaugeFactory';
+import { BRIDGE_VERSION, RESOLVE_FOLDER_KEY, exportResolveLayers, type Layer } from '../../resolve';
 import { browserSendJob, parseKeyValues } from '../../resolve/browser';
 
 const FOLDER = '/directory/opfs-shared';
@@ -79,6 +81,42 @@ const probe = {
     const job = parseKeyValues(text);
     await writeFile('result.txt', `id=${job.id}\nok=1\nmessage=placed ${job.send}\nframe=86400\n`);
     return job.send;
+  },
+  // A layered send of two gauges into the shared folder; with `cancelAtFirst`
+  // the user cancels as soon as the first layer is handed over.
+  async layered(cancelAtFirst: boolean) {
+    const store = useAppStore.getState();
+    store.setGauges(['staticTitle', 'staticTitle'].map((kind, i) => ({
+      ...createGauge(kind, 'metric', { x: 0.1 + i * 0.5, y: 0.2 }), title: `Title ${i + 1}`,
+    })));
+    store.setDuration(10);
+    const handed: Layer[] = [];
+    const result = await exportResolveLayers({
+      mode: 'separate', width: 320, height: 180, fps: 10, format: 'mp4', background: '#00ff00', gpu: false, proresFast: false,
+      inSec: 0, outSec: 1, layersDir: `${FOLDER}/Tessaloom-Resolve`, target: 'Race day\nMain edit',
+      onLayerReady: async (layer) => {
+        handed.push(layer);
+        if (cancelAtFirst) useAppStore.getState().setExporting({ cancel: true });
+        return { ok: true, message: 'placed', frame: 86400 };
+      },
+    });
+    const files: Record<string, number> = {};
+    const dir = await (await shared()).getDirectoryHandle('Tessaloom-Resolve');
+    for await (const [name, handle] of (dir as unknown as { entries(): AsyncIterable<[string, FileSystemFileHandle]> }).entries()) {
+      files[name] = (await handle.getFile()).size;
+    }
+    return { result, handed, files };
+  },
+  async layerBase64(name: string) {
+    const dir = await (await shared()).getDirectoryHandle('Tessaloom-Resolve');
+    const bytes = new Uint8Array(await (await (await dir.getFileHandle(name)).getFile()).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  },
+  async clearLayers() {
+    await (await shared()).removeEntry('Tessaloom-Resolve', { recursive: true }).catch(() => undefined);
+    await (await shared()).getDirectoryHandle('Tessaloom-Resolve', { create: true });
   },
 };
 

@@ -104,6 +104,7 @@ export function desktopRoad(s: RoadSettings, pool: CompressPool = createCompress
   return {
     render,
     close: () => pool.close(),
-    summary: () => `${totalFrames} frames ${s.container}${timingText(total, totalFrames)}`,
+    summary: () => `${totalFrames} frames ${s.container} · render ${total.render.toFixed(0)} · readback ${total.readback.toFixed(0)}`
+      + ` · compress-wait ${total.compressWait.toFixed(0)} · invoke ${total.invoke.toFixed(0)} · pipe-wait ${total.encodeWait.toFixed(0)} ms`,
   };
 }
