@@ -12,6 +12,7 @@ import {
 } from './strava/stravaApi';
 import { cancelStravaConnect, connectStrava } from './strava/stravaConnect';
 import { openStravaPicker } from './strava/dialogs/openStravaPicker';
+import { StravaActivityPicker } from './strava/picker/StravaActivityPicker';
 import { bestOverlap } from './strava/stravaTrack';
 
 export function provideServices(): void {
@@ -37,6 +38,7 @@ export function provideServices(): void {
     openStravaPicker,
     connectStrava,
     cancelStravaConnect,
+    StravaPicker: StravaActivityPicker,
   });
   provideStravaWatchSource({ listActivities, bestOverlap } as StravaWatchSource);
   setNotLinkedHandler(() => void refreshStravaStatus());

@@ -2,6 +2,7 @@
 // account subsystem installs its implementation with `provideAccountServices`;
 // until then every Strava call fails with one honest message, usage events are
 // dropped.
+import type { ComponentType } from 'react';
 import { create } from 'zustand';
 import { readPref, writePref } from '../store';
 import type { Track } from '../commandTypes';
@@ -39,6 +40,8 @@ export interface AccountServices {
   connectStrava?(): Promise<boolean>;
   cancelStravaConnect?(): void;
   trackEvent(name: string, props?: Record<string, unknown>): void;
+  // The activity picker, for screens that show it in place of a dialog.
+  StravaPicker?: ComponentType<{ embedded: true; onBack: () => void; onClose: () => void }>;
 }
 
 const unavailable = async (): Promise<never> => {

@@ -1,6 +1,6 @@
 // What the stage shows over a project without data or without gauges.
 import { Activity, Bike, Car, Clapperboard, Footprints, PersonStanding } from 'lucide-react';
-import { type ReactNode, useEffect } from 'react';
+import { type ReactNode, useEffect, useState } from 'react';
 import { accountServices, refreshStravaStatus, stravaReady, useStrava } from '../../app/account/accountServices';
 import { useAppStore } from '../../app/store';
 import type { Activity as ActivityKind } from '../../telemetry/activity';
@@ -33,9 +33,26 @@ export function EmptyCanvasStart() {
   const hasVideo = useAppStore((s) => !!s.project.videoPath);
   const strava = useStrava();
   const connected = !!strava.status && stravaReady();
+  // "auto" shows the picker in the card as soon as Strava is linked; the
+  // picker's way back leaves the three choices.
+  const [mode, setMode] = useState<'auto' | 'options'>('auto');
+  const Picker = accountServices.StravaPicker;
+  const embedded = connected && mode === 'auto' && !!Picker;
   useEffect(() => {
     void refreshStravaStatus();
   }, []);
+  useEffect(() => {
+    if (!embedded) return;
+    useStrava.setState({ startPicker: true });
+    return () => useStrava.setState({ startPicker: false });
+  }, [embedded]);
+  if (embedded && Picker) {
+    return (
+      <div className="start-card is-picker" role="region" aria-label="Import from Strava">
+        <Picker embedded onBack={() => setMode('options')} onClose={() => setMode('options')} />
+      </div>
+    );
+  }
   return (
     <div className="start-card" role="region" aria-label="Start with your activity data">
       <h2>Start with your activity data</h2>
@@ -44,7 +61,7 @@ export function EmptyCanvasStart() {
           title="From Strava"
           body={connected ? 'Pick a ride from your linked account.' : 'Pick any ride from your account. Lines up with your clip on its own.'}
           footer={connected ? 'Back to Strava' : 'Connect Strava'}
-          onClick={() => accountServices.openStravaPicker()}
+          onClick={() => (connected && Picker ? setMode('auto') : accountServices.openStravaPicker())}
         />
         <Choice title="Activity file" footer="Choose file" disabled={importing} onClick={() => void importTelemetry()}>
           <span className="start-chips">{['.gpx', '.fit', '.vbo', '.csv'].map((c) => <span key={c} className="chip">{c}</span>)}</span>

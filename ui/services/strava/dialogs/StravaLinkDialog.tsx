@@ -3,6 +3,7 @@ import { ArrowLeftRight, Loader2, Lock, X } from 'lucide-react';
 import { useState } from 'react';
 import { accountServices, useStrava } from '../../../app/account/accountServices';
 import { errorText } from '../../../app/commandTypes';
+import { SITE_ADDRESS } from '../../../app/settings/StravaConnections';
 import { AppMark, StravaBadge, StravaMark } from '../../../projects/Marks';
 
 export const NOT_LINKED_YET = "Strava wasn't linked. Try again when you're ready.";
@@ -43,7 +44,7 @@ export function StravaLinkDialog({ onClose, onLinked }: { onClose: () => void; o
       )}
       {error ? <p className="tl-alert" role="alert">{error}</p> : null}
       <p className="note strava-footnote">
-        <Lock size={12} aria-hidden="true" /> Read-only. The link works in the desktop app, in the web editor and on tessaloom.app.
+        <Lock size={12} aria-hidden="true" /> Read-only. The link works in the desktop app, in the web editor and on {SITE_ADDRESS}.
       </p>
       <button type="button" className="tl-icon-btn strava-close" aria-label="Close" onClick={onClose}><X size={14} aria-hidden="true" /></button>
     </div>

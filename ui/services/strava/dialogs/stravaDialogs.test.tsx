@@ -24,20 +24,22 @@ import { getStravaStatus } from '../stravaApi';
 import { STRAVA_CONNECT_POLL_MS, cancelStravaConnect, connectStrava } from '../stravaConnect';
 import { openStravaPicker } from './openStravaPicker';
 import { StravaDialogHost } from './StravaDialogHost';
+import { StravaActivityPicker } from '../picker/StravaActivityPicker';
+import { EmptyCanvasStart } from '../../../editor/stage/StartScreens';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-provideAccountServices({ refreshStravaStatus: getStravaStatus, connectStrava, cancelStravaConnect });
+provideAccountServices({ refreshStravaStatus: getStravaStatus, connectStrava, cancelStravaConnect, openStravaPicker, StravaPicker: StravaActivityPicker });
 
 type Answer = { status?: number; body: unknown };
 let answer: (path: string, init: RequestInit) => Answer;
 const requests: { path: string; method: string }[] = [];
 
 let root: Root | null = null;
-function render(): HTMLElement {
+function render(node: React.ReactNode = <StravaDialogHost />): HTMLElement {
   const host = document.createElement('div');
   document.body.appendChild(host);
   root = createRoot(host);
-  act(() => root!.render(<StravaDialogHost />));
+  act(() => root!.render(node));
   return host;
 }
 const flush = () => act(async () => {
@@ -211,5 +213,21 @@ describe('activity picker', () => {
     await flush();
     expect(host.querySelector('.strava-list [role=alert]')?.textContent).toBe(
       "This isn't one of your activities. Strava only lets Tessaloom read the linked account's.");
+  });
+});
+
+describe('start screen', () => {
+  it('shows the picker in its card once linked, goes back to the choices, and closes an open dialog meanwhile', async () => {
+    stravaAnswers({ 1: [activity(1)] });
+    act(() => useStrava.getState().open('picker'));
+    const host = render(<><EmptyCanvasStart /><StravaDialogHost /></>);
+    await flush();
+    expect(host.querySelector('.start-card [aria-label="Back to all import options"]')).not.toBeNull();
+    expect(useStrava.getState()).toMatchObject({ startPicker: true, dialog: null });
+    act(() => (host.querySelector('[aria-label="Back to all import options"]') as HTMLButtonElement).click());
+    expect(host.textContent).toContain('Start with your activity data');
+    expect(useStrava.getState().startPicker).toBe(false);
+    act(() => [...host.querySelectorAll('.start-choice')].find((b) => b.textContent?.includes('From Strava'))!.dispatchEvent(new MouseEvent('click', { bubbles: true })));
+    expect(host.querySelector('.start-card .strava-picker')).not.toBeNull();
   });
 });

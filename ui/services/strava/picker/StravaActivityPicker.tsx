@@ -17,6 +17,7 @@ import {
 } from './pickerFilters';
 import { RouteThumb } from './RouteShapes';
 import { useActivityPages, useLinkLookup, useStravaTrack } from './usePickerData';
+import '../dialogs/strava.css';
 
 export const IMPORT_FAILED = "That activity didn't import. Try again.";
 
@@ -42,7 +43,7 @@ function ActivityRow({ activity, selected, matches, imperial, onSelect }: {
       <button type="button" className={`strava-row${selected ? ' is-selected' : ''}`} aria-pressed={selected} onClick={onSelect}>
         <RouteThumb polyline={activity.polyline} selected={selected} />
         <span className="strava-row-text">
-          <span className="strava-row-name">{activity.name}{matches ? <span className="badge">Matches clip</span> : null}</span>
+          <span className="strava-row-name"><span className="strava-row-title">{activity.name}</span>{matches ? <span className="badge">Matches clip</span> : null}</span>
           <span className="note">
             {start !== null ? formatActivityDate(start, trackTimeZone(activity)) : ''} · {formatDistanceShort(activity.distance ?? 0, imperial)} · {formatElapsed(activity.moving_time ?? 0)}
           </span>
