@@ -15,9 +15,9 @@ export type Thumbnail = string | null | 'too-large';
 
 export function publishThumbnailSize(frameWidth: number, frameHeight: number): { width: number; height: number } {
   const width = frameWidth > 0 ? Math.min(MAX_WIDTH, frameWidth) : MAX_WIDTH;
-  const ratio = frameWidth / frameHeight;
-  const aspect = Number.isFinite(ratio) && ratio > 0 ? ratio : 16 / 9;
-  return { width, height: Math.max(1, Math.round(width / aspect)) };
+  const given = frameWidth / frameHeight;
+  const ratio = Number.isFinite(given) && given > 0 ? given : 16 / 9;
+  return { width, height: Math.max(1, Math.round(width / ratio)) };
 }
 
 export interface ThumbCanvas {
