@@ -2,6 +2,7 @@
 
 #include "dispatch/command.h"
 #include "export/frame_buffer.h"
+#include "export/frame_pool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,11 @@ std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uin
 std::expected<void, std::string> inflate_frame_into(std::string_view compressed, uint64_t frame_size, unsigned char* out);
 
 std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size);
+
+// The same into buffers taken from `pool` (see FramePool::take for `consumed`).
+// On failure the buffers already taken go back to the pool; on success
+// handing them back is the caller's.
+std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size, FramePool& pool, uint64_t consumed);
 
 // Runs `work(i)` for every i below `count` on the work pool; frames not yet
 // started are skipped after the first failure, whose message is returned.
