@@ -13,6 +13,8 @@
 #include <optional>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <thread>
 #include <zlib.h>
 
 namespace tl {
@@ -153,13 +155,15 @@ std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uin
     return inflate_frame_from(compressed, frame_size, nullptr, 0);
 }
 
-std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work)
+std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work, size_t threads)
 {
     std::atomic<bool> failed = false;
     std::mutex first_mutex;
     std::optional<std::string> first;
+    // Pieces of at most `grain` frames: no more than `threads` of them.
+    size_t const grain = threads ? std::max<size_t>(1, (count + threads - 1) / threads) : 1;
     work_pool().execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](tbb::blocked_range<size_t> const& part) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, grain), [&](tbb::blocked_range<size_t> const& part) {
             for (size_t i = part.begin(); i != part.end(); ++i) {
                 if (failed.load(std::memory_order_relaxed))
                     return;
@@ -179,7 +183,7 @@ std::expected<void, std::string> for_each_frame(size_t count, std::function<std:
                     return;
                 }
             }
-        });
+        }, tbb::simple_partitioner());
     });
     if (first)
         return std::unexpected(*first);
@@ -187,6 +191,13 @@ std::expected<void, std::string> for_each_frame(size_t count, std::function<std:
 }
 
 namespace {
+
+// ffmpeg encodes the previous batches while this one is decoded: leave its
+// threads half of the machine.
+size_t inflate_threads()
+{
+    return std::max(2u, std::thread::hardware_concurrency() / 2);
+}
 
 std::expected<std::vector<Frame>, std::string> inflate_batch(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size, FramePool* pool, uint64_t consumed)
 {
@@ -198,7 +209,7 @@ std::expected<std::vector<Frame>, std::string> inflate_batch(std::string_view bo
             return std::unexpected(frame.error());
         frames[i] = std::move(*frame);
         return {};
-    });
+    }, inflate_threads());
     if (!done) {
         if (pool)
             for (auto& frame : frames)

@@ -42,8 +42,9 @@ std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::stri
 // handing them back is the caller's.
 std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size, FramePool& pool, uint64_t consumed);
 
-// Runs `work(i)` for every i below `count` on the work pool; frames not yet
+// Runs `work(i)` for every i below `count` on the work pool, on at most
+// `threads` of its threads at once (0: as many as it has); frames not yet
 // started are skipped after the first failure, whose message is returned.
-std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work);
+std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work, size_t threads = 0);
 
 }
