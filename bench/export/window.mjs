@@ -5,7 +5,11 @@
 // capture pass, the raw frames it was sent. farm-bench then times, pair by
 // pair, one export in the window (A) against the same ffmpeg arguments reading
 // those frames from a file (B). PNG has no ffmpeg: its fps is reported alone.
-// FRAMES (default 150) sets the length, RUNS (default 3) the pairs.
+// FRAMES (default 150) sets the length, RUNS (default 3) the pairs; FORMATS and
+// WIDTHS (comma lists) pick cases. Per frame, render and read-back are the main
+// thread busy, send wait the main thread idle behind the sends, and the rest of
+// the wall time (preloads, session start, the last sends, the event loop) is
+// "outside"; compression wait and invoke run beside rendering on the send chain.
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -45,6 +49,7 @@ const SETUP = `
   st.setExportSettings({ width: w, height: h, fps: 30, inSec: 10, outSec: 10 + frames / 30 });
   return store.getState().gauges.length;`;
 
+const loadNow = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function farmBench(a, b) {
@@ -62,8 +67,9 @@ const cases = [
   ['mp4', 3840, 2160], ['png', 3840, 2160],
 ];
 const only = process.env.FORMATS?.split(',');
+const widths = process.env.WIDTHS?.split(',').map(Number);
 try {
-  for (const [format, w, h] of cases.filter(([f]) => !only || only.includes(f))) {
+  for (const [format, w, h] of cases.filter(([f, w]) => (!only || only.includes(f)) && (!widths || widths.includes(w)))) {
     const ready = await session.run(SETUP, FIT, w, h, FRAMES, format === 'burn' ? clip : null);
     if (ready.thrown) throw new Error(ready.thrown);
     const log = join(work, `${format}-${w}.jsonl`);
@@ -88,8 +94,9 @@ try {
     const runs = readFileSync(log, 'utf8').trim().split('\n').map((l) => JSON.parse(l)).slice(format === 'png' ? 0 : 1);
     const per = (k) => median(runs.map((r) => r.timing[k] / r.frames)).toFixed(1);
     const fps = median(runs.map((r) => r.frames / (r.ms / 1000)));
+    const outside = median(runs.map((r) => (r.ms - r.timing.render - r.timing.readback - r.timing.encodeWait) / r.frames)).toFixed(1);
     line += `\n  window: ${fps.toFixed(1)} fps (median of ${runs.length}) · per frame: render ${per('render')}, readback ${per('readback')}, `
-      + `send wait ${per('encodeWait')}, compression wait ${per('compressWait')}, invoke ${per('invoke')} ms · last diag: ${runs.at(-1).diag}`;
+      + `send wait ${per('encodeWait')}, compression wait ${per('compressWait')}, invoke ${per('invoke')}, outside ${outside} ms · load ${loadNow()} · last diag: ${runs.at(-1).diag}`;
     console.log(line);
     for (const f of readdirSync(out)) rmSync(join(out, f), { force: true });
   }
