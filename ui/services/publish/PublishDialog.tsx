@@ -163,7 +163,6 @@ export function PublishDialog() {
       return;
     }
     const built = publishTemplate({
-      profile: s.profiles.find((p) => p.id === s.activeProfileId) ?? null,
       name: trimmedName,
       description: trimmedDescription,
       activity,

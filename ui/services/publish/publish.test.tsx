@@ -109,14 +109,14 @@ describe('listings', () => {
 describe('template and thumbnail', () => {
   it('holds the visible gauges without ids, the frame, and a description only when given', () => {
     const frame = { width: 1920, height: 1080, duration: 60, unitSystem: 'metric' as const };
-    const made = publishTemplate({ profile: null, name: 'Ride', description: '', activity: 'cyclist', gauges: [visible, hidden], frame });
+    const made = publishTemplate({ name: 'Ride', description: '', activity: 'cyclist', gauges: [visible, hidden], frame });
     expect(made.ok).toBe(true);
     const template = (made as { template: { meta: object; gauges: { id?: string; kind: string }[]; frame: object } }).template;
     expect(template.meta).toEqual({ name: 'Ride', activity: 'cyclist' });
     expect(template.gauges.map((g) => [g.kind, 'id' in g])).toEqual([['speedometer', false]]);
     expect(template.frame).toEqual(frame);
     const image = { ...visible, title: 'x'.repeat(600_000) };
-    expect(publishTemplate({ profile: null, name: 'R', description: '', activity: 'cyclist', gauges: [image], frame }))
+    expect(publishTemplate({ name: 'R', description: '', activity: 'cyclist', gauges: [image], frame }))
       .toEqual({ ok: false, error: TEMPLATE_TOO_LARGE });
   });
 

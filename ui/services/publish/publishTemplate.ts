@@ -1,6 +1,6 @@
 // The overlay profile file a gallery listing carries: the visible gauges of
 // the open project with its frame.
-import type { Frame, Gauge, Profile } from '../../app/store/projectModel';
+import type { Frame, Gauge } from '../../app/store/projectModel';
 import { withoutId } from '../../gauges/files/presetFile';
 import type { PublishActivity } from './publishRequest';
 
@@ -8,7 +8,6 @@ export const TEMPLATE_LIMIT_BYTES = 524_288;
 export const TEMPLATE_TOO_LARGE = 'Template too large — remove custom image icons';
 
 export interface TemplateInput {
-  profile: Profile | null;
   name: string;
   description: string;
   activity: PublishActivity;
@@ -19,9 +18,8 @@ export interface TemplateInput {
 export const visibleGauges = (gauges: readonly Gauge[]) => gauges.filter((g) => g.visible !== false);
 
 export function publishTemplate(input: TemplateInput): { ok: true; template: object } | { ok: false; error: string } {
-  const profile = input.profile ?? { id: 'project', builtin: false, activity: input.activity, schemaVersion: 1, gauges: [] };
   const template = {
-    schemaVersion: profile.schemaVersion ?? 1,
+    schemaVersion: 1,
     kind: 'overlayProfile',
     meta: {
       name: input.name,
