@@ -97,8 +97,25 @@ async function until(s, expr, what, tries = 150) {
   throw new Error(`timed out waiting for ${what}; state ${seen}`);
 }
 
-const click = (s, selector) => s.execute(`const el = document.querySelector(arguments[0]);
-  if (!el) throw new Error('no element ' + arguments[0]); el.click(); return true;`, selector);
+// The page may still be rendering the screen a reset asked for: look for a while.
+async function click(s, selector) {
+  for (let i = 0; i < 100; i++) {
+    const hit = await s.execute(`const el = document.querySelector(arguments[0]); if (!el) return false; el.click(); return true;`, selector);
+    if (hit) return;
+    await sleep(100);
+  }
+  throw new Error(`no element ${selector}`);
+}
+
+async function untilText(s, selector, text) {
+  let seen = '';
+  for (let i = 0; i < 100; i++) {
+    seen = await s.execute(`return document.querySelector(arguments[0])?.textContent ?? '';`, selector);
+    if (seen.includes(text)) break;
+    await sleep(100);
+  }
+  return seen;
+}
 
 // The editor's tests start in the editor, with no projects folder so that a
 // first save asks where to go.
@@ -216,8 +233,7 @@ export function editorTests(test, { check, same, shotDir }) {
     const gen = await state(s, 'st.projectGen');
     await s.keys([{ type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'o' }, { type: 'keyUp', value: 'o' }, { type: 'keyUp', value: '\uE009' }]);
     await answerFileDialog('Open', bad);
-    await sleep(500);
-    const message = await s.execute(`return document.querySelector('.topbar-message')?.textContent ?? '';`);
+    const message = await untilText(s, '.topbar-message', "Couldn't open the project");
     check(message.includes("Couldn't open the project"), `no refusal message: ${message}`);
     same(await state(s, 'st.projectGen'), gen, 'generation after a refused file');
 
