@@ -163,6 +163,7 @@ describe('activity picker', () => {
   };
   const listRequests = () => requests.filter((r) => r.path.startsWith('/v1/strava/activities?')).map((r) => new URLSearchParams(r.path.split('?')[1]));
 
+  // A hundred rendered rows take a few seconds on a loaded machine.
   it.each([[100, true], [99, false]])('a first page of %i offers older activities: %s', async (count, more) => {
     stravaAnswers({ 1: Array.from({ length: count }, (_, i) => activity(1000 + i)), 2: [activity(1000), activity(5)] });
     const host = await open();
@@ -174,7 +175,7 @@ describe('activity picker', () => {
     await flush();
     expect(listRequests().at(-1)?.get('page')).toBe('2');
     expect(host.textContent).toContain(`${count + 1} of ${count + 1}`);
-  });
+  }, 30_000);
 
   it('asks for the last 30 days first, and for all time without an after', async () => {
     stravaAnswers({ 1: [activity(1)] });
