@@ -172,7 +172,12 @@ export const resolveTests = ({ check, same }) => [{
         const placed = logLines(log, 'MediaPool.AppendToTimeline(').length - placedBefore;
         const ex = await s.execute('return window.__tessaloomAutomation.store.getState().exporting;');
         check(placed < 2, 'the second layer was placed before the cancel');
-        if (placed === 1 && ex.active && ex.diag.startsWith('Layer 2/4')) {
+        // The bridge logs the placement before it answers: wait until the
+        // manifest records the first layer as sent, or the cancel races it.
+        let now = null;
+        try { now = placed === 1 ? manifest(layersDir) : null; } catch { /* caught mid-write: look again */ }
+        const recorded = now?.signature !== first.signature && now?.layers?.[0]?.sent === true;
+        if (recorded && ex.active && ex.diag.startsWith('Layer 2/4')) {
           check(await run(CLICK, 'Cancel export'), 'no cancel button');
           cancelled = true;
         }
