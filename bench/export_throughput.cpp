@@ -142,17 +142,18 @@ void BM_ingest_1080p_plain_reader(benchmark::State& state) { ingestion(state, 19
 void BM_ingest_4k_plain_reader(benchmark::State& state) { ingestion(state, 3840, 2160, false); }
 
 // The reader's own ceiling: ffmpeg's null output fed from a file.
-void BM_peer_ffmpeg_null_from_file_1080p(benchmark::State& state)
+void peer_ffmpeg_null_from_file(benchmark::State& state, uint32_t width, uint32_t height, int count)
 {
     auto raw_file = scratch() / "null-frames.rgba";
     {
         std::ofstream raw(raw_file, std::ios::binary);
-        for (int i = 0; i < 96; ++i) {
-            auto frame = overlay_frame(1920, 1080, i % 8);
+        for (int i = 0; i < count; ++i) {
+            auto frame = overlay_frame(width, height, i % 8);
             raw.write(frame.data(), std::streamsize(frame.size()));
         }
     }
-    std::string const command = "ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt rgba -s 1920x1080 -r 30 -i '" + raw_file.string() + "' -f null -";
+    std::string const size = std::to_string(width) + "x" + std::to_string(height);
+    std::string const command = "ffmpeg -hide_banner -loglevel error -f rawvideo -pix_fmt rgba -s " + size + " -r 30 -i '" + raw_file.string() + "' -f null -";
     (void)std::system(("cat '" + raw_file.string() + "' > /dev/null").c_str());
     int64_t frames = 0;
     for (auto _ : state) {
@@ -160,11 +161,14 @@ void BM_peer_ffmpeg_null_from_file_1080p(benchmark::State& state)
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        frames += 96;
+        frames += count;
     }
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     fs::remove(raw_file);
 }
+
+void BM_peer_ffmpeg_null_from_file_1080p(benchmark::State& state) { peer_ffmpeg_null_from_file(state, 1920, 1080, 96); }
+void BM_peer_ffmpeg_null_from_file_4k(benchmark::State& state) { peer_ffmpeg_null_from_file(state, 3840, 2160, 48); }
 
 void BM_png_1080p(benchmark::State& state)
 {
@@ -262,6 +266,7 @@ BENCHMARK(BM_ingest_4k_ffmpeg_null)->Unit(benchmark::kMillisecond)->MinTime(3)->
 BENCHMARK(BM_ingest_1080p_plain_reader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_ingest_4k_plain_reader)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_peer_ffmpeg_null_from_file_1080p)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_peer_ffmpeg_null_from_file_4k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_png_1080p)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_end_to_end_1080p_mp4)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 int main(int argc, char** argv)

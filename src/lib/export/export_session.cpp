@@ -7,17 +7,23 @@
 #include <sys/uio.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 namespace tl {
 
 using namespace std::chrono_literals;
 
+// Enough idle frames for a batch of the driver (at most 128 MiB of frames)
+// and the one whose tail may still sit in the pipe.
+static constexpr size_t kept_frame_bytes = size_t(192) << 20;
+
 EncoderInput::EncoderInput(ChildProcess child, UniqueFd stdin_pipe, std::shared_ptr<StderrTail> tail)
     : m_child(std::move(child))
     , m_stdin(std::move(stdin_pipe))
     , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_tail(std::move(tail))
+    , m_frames(kept_frame_bytes)
 {
 }
 
@@ -72,7 +78,20 @@ void EncoderInput::abort_writers()
 
 void EncoderInput::close_input()
 {
+    std::lock_guard lock(m_mutex);
     m_stdin.reset();
+}
+
+uint64_t EncoderInput::consumed()
+{
+    // Read before the pipe's count, so a write in between only makes the
+    // answer smaller.
+    uint64_t const written = m_written.load(std::memory_order_acquire);
+    std::lock_guard lock(m_mutex);
+    int queued = 0;
+    if (!m_stdin || ::ioctl(m_stdin.get(), FIONREAD, &queued) != 0 || queued < 0)
+        return 0;
+    return written - std::min<uint64_t>(written, uint64_t(queued));
 }
 
 std::string EncoderInput::failure_text(int error, bool exited)
@@ -102,6 +121,7 @@ std::expected<void, std::string> EncoderInput::write(std::string_view bytes, Pag
         }
         if (n > 0) {
             done += static_cast<size_t>(n);
+            m_written.fetch_add(uint64_t(n), std::memory_order_release);
             continue;
         }
         if (n == 0)

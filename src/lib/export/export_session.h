@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/child_process.h"
+#include "export/frame_pool.h"
 #include "export/stderr_tail.h"
 #include "export/video_state.h"
 
@@ -47,6 +48,13 @@ public:
     enum class Pages { Copied, Lent };
     std::expected<void, std::string> write(std::string_view bytes, Pages pages = Pages::Copied);
 
+    // Bytes written into the pipe so far, and (never more than) how many of
+    // them ffmpeg has read.
+    uint64_t written() const { return m_written.load(std::memory_order_acquire); }
+    uint64_t consumed();
+    // Buffers for this session's frames, reused from batch to batch.
+    FramePool& frame_pool() { return m_frames; }
+
     // Waits until every turn taken has finished.
     void wait_writers();
     // Wakes the writers and makes them give up.
@@ -66,6 +74,8 @@ private:
     UniqueFd m_stdin;
     UniqueFd m_wake; // eventfd, readable once writers must give up
     std::shared_ptr<StderrTail> m_tail;
+    std::atomic<uint64_t> m_written = 0;
+    FramePool m_frames;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -22,7 +22,9 @@ public:
     unsigned char* data() const { return m_data; }
     size_t capacity() const { return m_capacity; }
     // Pages of its own, given back to the kernel when dropped and never reused
-    // by the allocator, so the pipe may hold on to them after a vmsplice.
+    // by the allocator, so the pipe may hold on to them after a vmsplice. Whoever
+    // keeps the buffer for more frames must wait until the reader is past them
+    // (FramePool).
     bool owns_pages() const { return m_mapped; }
 
 private:

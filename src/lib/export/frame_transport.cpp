@@ -13,6 +13,8 @@
 #include <optional>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <thread>
 #include <zlib.h>
 
 namespace tl {
@@ -118,29 +120,50 @@ std::expected<void, std::string> inflate_frame_into(std::string_view compressed,
     return {};
 }
 
-std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uint64_t frame_size)
+namespace {
+
+std::expected<FrameBuffer, std::string> frame_buffer(uint64_t frame_size, FramePool* pool, uint64_t consumed)
 {
-    Frame frame;
+    auto refused = [&] { return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes"); };
     if (frame_size >= SIZE_MAX / 2)
-        return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes");
+        return refused();
     try {
-        frame.data = FrameBuffer(frame_size + 1);
+        return pool ? pool->take(frame_size + 1, consumed) : FrameBuffer(frame_size + 1);
     } catch (std::bad_alloc const&) {
-        return std::unexpected("not enough memory for a frame of " + std::to_string(frame_size) + " bytes");
+        return refused();
     }
-    frame.size = frame_size;
-    if (auto ok = inflate_frame_into(compressed, frame_size, frame.data.data()); !ok)
+}
+
+std::expected<Frame, std::string> inflate_frame_from(std::string_view compressed, uint64_t frame_size, FramePool* pool, uint64_t consumed)
+{
+    auto buffer = frame_buffer(frame_size, pool, consumed);
+    if (!buffer)
+        return std::unexpected(buffer.error());
+    Frame frame { std::move(*buffer), frame_size };
+    if (auto ok = inflate_frame_into(compressed, frame_size, frame.data.data()); !ok) {
+        if (pool)
+            pool->give_back(std::move(frame.data), 0);
         return std::unexpected(ok.error());
+    }
     return frame;
 }
 
-std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work)
+}
+
+std::expected<Frame, std::string> inflate_frame(std::string_view compressed, uint64_t frame_size)
+{
+    return inflate_frame_from(compressed, frame_size, nullptr, 0);
+}
+
+std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work, size_t threads)
 {
     std::atomic<bool> failed = false;
     std::mutex first_mutex;
     std::optional<std::string> first;
+    // Pieces of at most `grain` frames: no more than `threads` of them.
+    size_t const grain = threads ? std::max<size_t>(1, (count + threads - 1) / threads) : 1;
     work_pool().execute([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](tbb::blocked_range<size_t> const& part) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, grain), [&](tbb::blocked_range<size_t> const& part) {
             for (size_t i = part.begin(); i != part.end(); ++i) {
                 if (failed.load(std::memory_order_relaxed))
                     return;
@@ -160,27 +183,52 @@ std::expected<void, std::string> for_each_frame(size_t count, std::function<std:
                     return;
                 }
             }
-        });
+        }, tbb::simple_partitioner());
     });
     if (first)
         return std::unexpected(*first);
     return {};
 }
 
-std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size)
+namespace {
+
+// ffmpeg encodes the previous batches while this one is decoded: leave its
+// threads half of the machine.
+size_t inflate_threads()
+{
+    return std::max(2u, std::thread::hardware_concurrency() / 2);
+}
+
+std::expected<std::vector<Frame>, std::string> inflate_batch(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size, FramePool* pool, uint64_t consumed)
 {
     std::vector<Frame> frames(ranges.size());
     auto done = for_each_frame(ranges.size(), [&](size_t i) -> std::expected<void, std::string> {
         auto const& range = ranges[i];
-        auto frame = inflate_frame(body.substr(range.start, range.end - range.start), frame_size);
+        auto frame = inflate_frame_from(body.substr(range.start, range.end - range.start), frame_size, pool, consumed);
         if (!frame)
             return std::unexpected(frame.error());
         frames[i] = std::move(*frame);
         return {};
-    });
-    if (!done)
+    }, inflate_threads());
+    if (!done) {
+        if (pool)
+            for (auto& frame : frames)
+                pool->give_back(std::move(frame.data), 0);
         return std::unexpected(done.error());
+    }
     return frames;
+}
+
+}
+
+std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size)
+{
+    return inflate_batch(body, ranges, frame_size, nullptr, 0);
+}
+
+std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size, FramePool& pool, uint64_t consumed)
+{
+    return inflate_batch(body, ranges, frame_size, &pool, consumed);
 }
 
 static std::expected<uint64_t, std::string> rawlen_header(RawBodyRequest const& request)
@@ -192,6 +240,53 @@ static std::expected<uint64_t, std::string> rawlen_header(RawBodyRequest const& 
     if (!number)
         return std::unexpected("missing rawlen header");
     return *number;
+}
+
+namespace {
+
+// The running session's input, looked at before decoding so that the batch
+// lands in that session's buffers; the session is checked again before writing.
+std::shared_ptr<EncoderInput> running_input(VideoState& state)
+{
+    VideoLock lock(state);
+    if (lock->poisoned || !lock->session)
+        return nullptr;
+    return lock->session->input();
+}
+
+// Frames of one batch on their way back to the pool they were taken from.
+class PooledFrames {
+public:
+    PooledFrames(std::shared_ptr<EncoderInput> owner, std::vector<Frame> frames)
+        : m_owner(std::move(owner))
+        , m_frames(std::move(frames))
+        , m_marks(m_frames.size(), 0)
+    {
+    }
+    PooledFrames(PooledFrames const&) = delete;
+    ~PooledFrames()
+    {
+        if (!m_owner)
+            return;
+        for (size_t i = 0; i < m_frames.size(); ++i)
+            m_owner->frame_pool().give_back(std::move(m_frames[i].data), m_marks[i]);
+    }
+    std::vector<Frame> const& frames() const { return m_frames; }
+    // A pooled buffer may be lent to the pipe only of the session whose pool
+    // keeps track of when the reader is done with it; an unpooled one is
+    // dropped after the batch and may be lent to any.
+    bool may_lend(size_t i, EncoderInput const& input) const
+    {
+        return m_frames[i].data.owns_pages() && (!m_owner || m_owner.get() == &input);
+    }
+    void lent(size_t i, uint64_t pipe_mark) { m_marks[i] = pipe_mark; }
+
+private:
+    std::shared_ptr<EncoderInput> m_owner;
+    std::vector<Frame> m_frames;
+    std::vector<uint64_t> m_marks;
+};
+
 }
 
 std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest const& request, BodyKind kind)
@@ -210,9 +305,13 @@ std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest c
     uint64_t const count = ranges->size();
     if (count == 0 || *rawlen % count != 0)
         return std::unexpected("rawlen " + std::to_string(*rawlen) + " not divisible by " + std::to_string(count) + " frames");
-    auto frames = inflate_frames_parallel(request.body, *ranges, *rawlen / count);
-    if (!frames)
-        return std::unexpected(frames.error());
+    uint64_t const frame_size = *rawlen / count;
+    auto owner = running_input(state);
+    auto inflated = owner ? inflate_frames_parallel(request.body, *ranges, frame_size, owner->frame_pool(), owner->consumed())
+                          : inflate_frames_parallel(request.body, *ranges, frame_size);
+    if (!inflated)
+        return std::unexpected(inflated.error());
+    PooledFrames batch(std::move(owner), std::move(*inflated));
 
     std::shared_ptr<EncoderInput> input;
     std::unique_ptr<EncoderInput::Turn> turn;
@@ -227,11 +326,15 @@ std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest c
     }
     if (!turn->wait())
         return std::unexpected(std::string(no_session_text));
-    for (auto const& frame : *frames) {
-        if (frame.size == 0)
+    auto const& frames = batch.frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].size == 0)
             continue;
-        auto pages = frame.data.owns_pages() ? EncoderInput::Pages::Lent : EncoderInput::Pages::Copied;
-        if (auto written = input->write(frame.bytes(), pages); !written)
+        bool const lend = batch.may_lend(i, *input);
+        auto written = input->write(frames[i].bytes(), lend ? EncoderInput::Pages::Lent : EncoderInput::Pages::Copied);
+        if (lend)
+            batch.lent(i, input->written());
+        if (!written)
             return std::unexpected(written.error());
     }
     return {};

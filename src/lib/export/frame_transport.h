@@ -2,6 +2,7 @@
 
 #include "dispatch/command.h"
 #include "export/frame_buffer.h"
+#include "export/frame_pool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,14 @@ std::expected<void, std::string> inflate_frame_into(std::string_view compressed,
 
 std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size);
 
-// Runs `work(i)` for every i below `count` on the work pool; frames not yet
+// The same into buffers taken from `pool` (see FramePool::take for `consumed`).
+// On failure the buffers already taken go back to the pool; on success
+// handing them back is the caller's.
+std::expected<std::vector<Frame>, std::string> inflate_frames_parallel(std::string_view body, std::vector<FrameRange> const& ranges, uint64_t frame_size, FramePool& pool, uint64_t consumed);
+
+// Runs `work(i)` for every i below `count` on the work pool, on at most
+// `threads` of its threads at once (0: as many as it has); frames not yet
 // started are skipped after the first failure, whose message is returned.
-std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work);
+std::expected<void, std::string> for_each_frame(size_t count, std::function<std::expected<void, std::string>(size_t)> const& work, size_t threads = 0);
 
 }

@@ -163,6 +163,7 @@ struct BodyRead {
     HeaderList headers;
     std::string body;
     size_t filled = 0;
+    size_t asked = 0;
     // Set for a request to the built-in account service instead of a command.
     account::LocalAccountStore* accounts = nullptr;
 
@@ -218,37 +219,47 @@ void body_complete(std::unique_ptr<BodyRead> read, std::optional<std::string> fa
 
 void read_more(std::unique_ptr<BodyRead> read);
 
-void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data)
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
     GError* error = nullptr;
-    gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-    if (got < 0) {
+    gsize got = 0;
+    if (!g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &got, &error)) {
         std::string message = std::string("failed to read the request body: ") + error->message;
         g_error_free(error);
         body_complete(std::move(read), std::move(message));
         return;
     }
-    if (got == 0) {
+    read->filled += got;
+    // Less than asked for: the body has ended.
+    if (got < read->asked) {
         body_complete(std::move(read), std::nullopt);
         return;
     }
-    read->filled += static_cast<size_t>(got);
     read_more(std::move(read));
 }
 
+// Reads into the space left, which the Content-Length sizes for the whole
+// body and one byte more, so a body of the announced length takes one read
+// (on one thread hop where the stream reads synchronously) and is never copied.
 void read_more(std::unique_ptr<BodyRead> read)
 {
     try {
-        if (read->body.size() - read->filled < read_chunk)
-            read->body.resize(std::max(read->body.size() * 2, read->filled + read_chunk));
+        if (read->filled == read->body.size()) {
+            size_t const grown = std::max(read->body.size() * 2, read->filled + read_chunk);
+            read->body.resize_and_overwrite(grown, [](char*, size_t size) { return size; });
+        }
     } catch (std::bad_alloc const&) {
         body_complete(std::move(read), std::string("the request body is too large"));
         return;
+    } catch (std::length_error const&) {
+        body_complete(std::move(read), std::string("the request body is too large"));
+        return;
     }
+    read->asked = read->body.size() - read->filled;
     BodyRead* raw = read.release();
-    g_input_stream_read_async(raw->stream, raw->body.data() + raw->filled, raw->body.size() - raw->filled,
-        G_PRIORITY_DEFAULT, nullptr, on_body_chunk, raw);
+    g_input_stream_read_all_async(raw->stream, raw->body.data() + raw->filled, raw->asked, G_PRIORITY_DEFAULT,
+        nullptr, on_body_read, raw);
 }
 
 void start_body_read(Application& app, WebKitURISchemeRequest* request, std::string name,
@@ -256,13 +267,13 @@ void start_body_read(Application& app, WebKitURISchemeRequest* request, std::str
 {
     std::unique_ptr<BodyRead> read(new BodyRead {
         &app, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), webkit_uri_scheme_request_get_http_body(request),
-        std::move(name), request_headers(request), {}, 0, accounts });
+        std::move(name), request_headers(request), {}, 0, 0, accounts });
     if (auto length = find_header(read->headers, "Content-Length")) {
         uint64_t hint = 0;
         auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), hint);
         if (error == std::errc() && hint < (uint64_t(1) << 32)) {
             try {
-                read->body.resize(static_cast<size_t>(hint) + 1);
+                read->body.resize_and_overwrite(static_cast<size_t>(hint) + 1, [](char*, size_t size) { return size; });
             } catch (std::bad_alloc const&) {
                 body_complete(std::move(read), std::string("the request body is too large"));
                 return;

@@ -54,6 +54,7 @@ TEST(FrameTransport, header_and_body_faults_come_before_any_decompression)
         { { { "rawlen", "18" }, { "lens", two.lens } }, two.body, "inflate produced 8 bytes, expected 9" },
         { { { "rawlen", "12" }, { "lens", two.lens } }, two.body, "inflate produced 7 bytes, expected 6" },
         { { { "rawlen", "2" }, { "lens", "2" } }, "\xff\xff", "corrupt deflate stream" },
+        { { { "rawlen", "1000000000000000000" }, { "lens", "1" } }, "x", "not enough memory for a frame of 1000000000000000000 bytes" },
     };
     for (auto const& c : cases) {
         auto result = video_write(state, raw_request(c.body, c.headers));
@@ -108,6 +109,98 @@ TEST(FrameTransport, frames_reach_ffmpeg_whole_and_in_order)
     ASSERT_TRUE(video_write_raw(state, raw_request("tail bytes", {})));
     ASSERT_TRUE(video_end(state));
     EXPECT_TRUE(read_file(dir.path() / "input") == expected + "tail bytes");
+}
+
+// Frames big enough to be spliced into the pipe, each a pattern of its own.
+static std::string numbered_frame(size_t size, int number)
+{
+    std::string frame(size, '\0');
+    for (size_t k = 0; k < frame.size(); k += 61)
+        frame[k] = char((k / 61 * 13 + size_t(number) * 101) & 0xff);
+    return frame;
+}
+
+TEST(FrameTransport, reused_frame_buffers_never_change_bytes_still_in_the_pipe)
+{
+    TempDir dir;
+    // Batches of changing sizes and counts; after some of them the reader
+    // stops with the last 32 KiB of the batch still in the pipe while the
+    // next batch is decoded.
+    struct Step {
+        size_t frame_size;
+        int frames;
+        bool pause_after;
+    } const steps[] = {
+        { 2500000, 2, true }, { 2500000, 3, true }, { 2500000, 1, false }, { 2500000, 4, true },
+        { 3100000, 2, true }, { 3100000, 3, false },
+    };
+    std::string reader = "{ ";
+    uint64_t position = 0;
+    for (auto const& step : steps) {
+        position += step.frame_size * size_t(step.frames);
+        if (step.pause_after) {
+            reader += "head -c " + std::to_string(position - 32768) + "; sleep 0.4; ";
+            position = 32768;
+        }
+    }
+    reader += "cat; } > '" + (dir / "input") + "'\n";
+    FfmpegOverride use(write_script(dir.path() / "pausing", reader));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(dir / "out.mov")));
+
+    std::string expected;
+    int number = 0;
+    for (auto const& step : steps) {
+        std::vector<std::string> frames;
+        for (int i = 0; i < step.frames; ++i)
+            frames.push_back(numbered_frame(step.frame_size, number++));
+        for (auto const& frame : frames)
+            expected += frame;
+        auto batch = make_batch(frames);
+        ASSERT_TRUE(video_write(state, batch_request(batch, std::to_string(step.frame_size * size_t(step.frames)))));
+    }
+    ASSERT_TRUE(video_end(state));
+    auto input = read_file(dir.path() / "input");
+    ASSERT_EQ(input.size(), expected.size());
+    EXPECT_TRUE(input == expected);
+}
+
+TEST(FrameTransport, a_refused_batch_while_encoding_writes_nothing_and_the_next_is_whole)
+{
+    TempDir dir;
+    FfmpegOverride use(recording_ffmpeg(dir));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(dir / "out.mov")));
+    size_t const size = 2500000;
+    auto good = numbered_frame(size, 1);
+    std::string noisy;
+    for (size_t i = 0; i < size; ++i)
+        noisy.push_back(char((i * 7919) % 251));
+    auto noisy_packed = deflate_raw(noisy, 1);
+    struct Case {
+        std::string second;
+        std::string message;
+    } const cases[] = {
+        { deflate_raw(good + "12345"), "inflate produced 2500001 bytes, expected 2500000" },
+        { noisy_packed.substr(0, noisy_packed.size() / 2), "inflate produced " },
+        { "\xff\xff", "corrupt deflate stream" },
+    };
+    std::string expected;
+    for (auto const& c : cases) {
+        auto first = deflate_raw(good);
+        std::string lens = std::to_string(first.size()) + "," + std::to_string(c.second.size());
+        auto result = video_write(state, raw_request(first + c.second, { { "rawlen", std::to_string(2 * size) }, { "lens", lens } }));
+        ASSERT_FALSE(result) << c.message;
+        EXPECT_TRUE(result.error().starts_with(c.message)) << result.error();
+        auto whole = make_batch({ numbered_frame(size, 2), numbered_frame(size, 3) });
+        ASSERT_TRUE(video_write(state, batch_request(whole, std::to_string(2 * size))));
+        expected += numbered_frame(size, 2) + numbered_frame(size, 3);
+    }
+    // A frame larger than memory can hold is refused before anything is written.
+    auto huge = video_write(state, raw_request("x", { { "rawlen", "1000000000000000000" }, { "lens", "1" } }));
+    EXPECT_EQ(huge.error(), "not enough memory for a frame of 1000000000000000000 bytes");
+    ASSERT_TRUE(video_end(state));
+    EXPECT_TRUE(read_file(dir.path() / "input") == expected);
 }
 
 TEST(FrameTransport, a_crashed_ffmpeg_fails_the_write_with_its_last_words)
