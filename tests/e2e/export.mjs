@@ -75,6 +75,25 @@ const EXPORT = `
   }
   return { timeout: true, exporting: store.getState().exporting };`;
 
+// The overlay at one instant drawn on a page canvas and read back: what an
+// exported frame of that instant must hold, byte for byte.
+const PAGE_PIXELS = `
+  const { store, render } = window.__tessaloomAutomation;
+  const [t] = args;
+  const S = store.getState();
+  const { width: W, height: H } = S.exportSettings;
+  const env = render.makeRenderEnv({ W, H, t, unitSystem: S.project.unitSystem, duration: S.duration,
+    inPoint: S.project.inPoint, outPoint: S.project.outPoint, sources: S.sources });
+  const canvas = document.createElement('canvas');
+  canvas.width = W;
+  canvas.height = H;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
+  render.drawOverlay(ctx, S.gauges, env);
+  const d = ctx.getImageData(0, 0, W, H).data;
+  let bin = '';
+  for (let i = 0; i < d.length; i += 0x8000) bin += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+  return btoa(bin);`;
+
 const DISMISS = `document.querySelector('.export-card button:last-child')?.click(); return true;`;
 
 export function exportTests(test, { check, same }) {
@@ -106,6 +125,13 @@ export function exportTests(test, { check, same }) {
     let solid = 0;
     for (let i = 3; i < px.length; i += 4) (px[i] === 0 ? clear++ : px[i] === 255 ? solid++ : 0);
     check(clear > 0 && solid > 0, `png alpha: ${clear} clear and ${solid} solid pixels`);
+    const page = await s.run(PAGE_PIXELS, 10 + 29 / 30);
+    check(!page.thrown, `page pixels: ${page.thrown}`);
+    const last = decodeFrame(join(out, files[29]));
+    const want = Buffer.from(page.value, 'base64');
+    let differ = 0;
+    for (let i = 0; i < want.length; i++) if (want[i] !== last[i]) differ++;
+    check(want.length === last.length && differ === 0, `frame 30 against the page's own read-back: ${differ} of ${want.length} bytes differ`);
   });
 
   test('export panel: ProRes 4444 MOV keeps alpha, WebM carries alpha, MP4 is opaque on its background', async (s) => {

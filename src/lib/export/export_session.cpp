@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <system_error>
 #include <thread>
 
 namespace tl {
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 
 // Enough idle frames for a batch of the driver (at most 128 MiB of frames)
 // and the one whose tail may still sit in the pipe.
-static constexpr size_t kept_frame_bytes = size_t(192) << 20;
+static constexpr size_t kept_frame_bytes = size_t(288) << 20;
 
 EncoderInput::EncoderInput(ChildProcess child, UniqueFd stdin_pipe, std::shared_ptr<StderrTail> tail)
     : m_child(std::move(child))
@@ -55,6 +56,36 @@ EncoderInput::Turn::~Turn()
         --m_input.m_pending;
     }
     m_input.m_changed.notify_all();
+}
+
+std::expected<void, std::string> EncoderInput::write_behind(std::shared_ptr<EncoderInput> self, std::unique_ptr<Turn> turn, Write write)
+{
+    // The turn comes once every earlier write, the one behind included, is done.
+    if (!turn->wait())
+        return std::unexpected(std::string(no_session_text));
+    if (auto failure = take_behind_failure())
+        return std::unexpected(std::move(*failure));
+    try {
+        std::thread([self = std::move(self), turn = std::move(turn), write = std::move(write)]() mutable {
+            auto result = write();
+            if (!result) {
+                std::lock_guard lock(self->m_mutex);
+                self->m_behind_failure = std::move(result.error());
+            }
+            turn.reset();
+        }).detach();
+    } catch (std::system_error const& error) {
+        return std::unexpected(std::string("could not start the pipe writer: ") + error.what());
+    }
+    return {};
+}
+
+std::optional<std::string> EncoderInput::take_behind_failure()
+{
+    std::lock_guard lock(m_mutex);
+    auto failure = std::move(m_behind_failure);
+    m_behind_failure.reset();
+    return failure;
 }
 
 void EncoderInput::wait_writers()

@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,15 @@ public:
         uint64_t m_ticket;
     };
     std::unique_ptr<Turn> take_turn();
+
+    // Waits for `turn`, then runs `write` on a thread of its own and returns,
+    // so that the next batch travels and decodes while ffmpeg reads this one.
+    // The turn passes on when `write` is done, so one write is behind at most;
+    // a failure of that write is the next call's answer (its `write` never runs).
+    using Write = std::move_only_function<std::expected<void, std::string>()>;
+    std::expected<void, std::string> write_behind(std::shared_ptr<EncoderInput> self, std::unique_ptr<Turn> turn, Write write);
+    // The failure of a write made behind that no later call has reported.
+    std::optional<std::string> take_behind_failure();
 
     // All bytes into ffmpeg's input. A refused write counts as success only
     // when ffmpeg has not finished early.
@@ -82,6 +93,7 @@ private:
     uint64_t m_next_ticket = 0;
     uint64_t m_serving = 0;
     uint64_t m_pending = 0;
+    std::optional<std::string> m_behind_failure;
     std::atomic<bool> m_aborted = false;
     bool m_shut_down = false;
 };

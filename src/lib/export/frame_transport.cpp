@@ -263,6 +263,7 @@ public:
         , m_marks(m_frames.size(), 0)
     {
     }
+    PooledFrames(PooledFrames&&) = default;
     PooledFrames(PooledFrames const&) = delete;
     ~PooledFrames()
     {
@@ -324,20 +325,21 @@ std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest c
         input = lock->session->input();
         turn = input->take_turn();
     }
-    if (!turn->wait())
-        return std::unexpected(std::string(no_session_text));
-    auto const& frames = batch.frames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].size == 0)
-            continue;
-        bool const lend = batch.may_lend(i, *input);
-        auto written = input->write(frames[i].bytes(), lend ? EncoderInput::Pages::Lent : EncoderInput::Pages::Copied);
-        if (lend)
-            batch.lent(i, input->written());
-        if (!written)
-            return std::unexpected(written.error());
-    }
-    return {};
+    auto& writer = *input;
+    return writer.write_behind(std::move(input), std::move(turn), [&writer, batch = std::move(batch)]() mutable -> std::expected<void, std::string> {
+        auto const& frames = batch.frames();
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i].size == 0)
+                continue;
+            bool const lend = batch.may_lend(i, writer);
+            auto written = writer.write(frames[i].bytes(), lend ? EncoderInput::Pages::Lent : EncoderInput::Pages::Copied);
+            if (lend)
+                batch.lent(i, writer.written());
+            if (!written)
+                return std::unexpected(written.error());
+        }
+        return {};
+    });
 }
 
 std::expected<void, std::string> video_write_raw(VideoState& state, RawBodyRequest const& request, BodyKind kind)

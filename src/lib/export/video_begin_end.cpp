@@ -116,6 +116,7 @@ std::expected<void, std::string> video_end(VideoState& state)
 
     auto& input = *session->input();
     input.wait_writers();
+    auto unsent = input.take_behind_failure();
     input.close_input();
     auto status = input.wait_exit();
     if (!status)
@@ -127,6 +128,9 @@ std::expected<void, std::string> video_end(VideoState& state)
         input.tail().wait_closed(1s);
         return std::unexpected("ffmpeg exited with " + exit_status_text(*status) + "\n" + stderr_tail(input.tail()));
     }
+    // Frames that never reached ffmpeg make the file short: not a success.
+    if (unsent)
+        return std::unexpected(std::move(*unsent));
     return {};
 }
 

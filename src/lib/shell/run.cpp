@@ -9,6 +9,7 @@
 #include "context_thread.h"
 #include "dispatch/dispatcher.h"
 #include "shell/application.h"
+#include "app/allocator_tuning.h"
 #include "app/lifecycle.h"
 #include "shell/plugins.h"
 
@@ -50,6 +51,7 @@ config::AppContext build_context_on_its_thread()
 
 void run(int argc, char** argv)
 {
+    tune_child_allocators();
     shell::ShellOptions options = read_options(argc, argv);
 
     shell::Builder builder;

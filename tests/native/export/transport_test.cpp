@@ -212,6 +212,9 @@ TEST(FrameTransport, a_crashed_ffmpeg_fails_the_write_with_its_last_words)
     std::this_thread::sleep_for(200ms);
     auto batch = make_batch({ std::string(4 << 20, 'z') });
     auto started = std::chrono::steady_clock::now();
+    // A batch is written behind the call that brought it: its failure is the
+    // answer to the next one, which then writes nothing.
+    EXPECT_TRUE(video_write(state, batch_request(batch, std::to_string(4 << 20))));
     auto result = video_write(state, batch_request(batch, std::to_string(4 << 20)));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
     ASSERT_FALSE(result);
@@ -234,6 +237,21 @@ TEST(FrameTransport, an_ffmpeg_that_finished_early_is_not_taken_for_success)
     EXPECT_EQ(result.error(), "ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)");
     EXPECT_TRUE(video_end(state));
     EXPECT_EQ(read_file(out), "done\n");
+}
+
+TEST(FrameTransport, frames_an_early_finish_never_took_fail_the_end)
+{
+    TempDir dir;
+    auto out = dir / "short.mp4";
+    FfmpegOverride use(write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n"));
+    VideoState state;
+    ASSERT_TRUE(video_begin(state, request(out)));
+    std::this_thread::sleep_for(200ms);
+    auto batch = make_batch({ std::string(4 << 20, 'z') });
+    EXPECT_TRUE(video_write(state, batch_request(batch, std::to_string(4 << 20))));
+    auto end = video_end(state);
+    ASSERT_FALSE(end);
+    EXPECT_EQ(end.error(), "ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)");
 }
 
 TEST(FrameTransport, concurrent_batches_are_never_interleaved)

@@ -1,13 +1,15 @@
-// The desktop frame loop: render, read back, compress in the pool and send
-// batches to ffmpeg or the PNG writer, one send at a time and in frame order.
+// The desktop frame loop: every frame of the range drawn and handed to the
+// frame sender, whose batches go to ffmpeg or the PNG writer.
 import { deleteFile, videoBegin, videoEnd, videoWrite, writeFramesRgba } from '../../app/commands';
 import type { ExportSettings } from '../../app/store/exportPrefs';
 import type { Gauge } from '../../app/store/projectModel';
 import { drawOverlay, drawTimingReport, type RenderEnv } from '../../gauges/render';
 import { renderUntilTilesLoaded } from '../../maps';
+import type { Ctx2D } from '../../gauges/draw/context';
 import { createCompressPool } from '../pool';
 import { emptyTiming, type ExportTiming } from './exportTypes';
 import { sanitizeFilePrefix, frameDigits } from './fileNames';
+import { createFrameSender, type SendBatch } from './frameSender';
 import { loopSizes, processorCount } from './loopSizes';
 import { endExporting, isCancelRequested, perFrame, progressReporter } from './progress';
 
@@ -16,8 +18,6 @@ export interface FrameLoopInput {
   total: number;
   outPath: string;
   source?: string;
-  canvas: HTMLCanvasElement;
-  ctx: CanvasRenderingContext2D;
   env: RenderEnv;
   gauges: readonly Gauge[];
 }
@@ -28,9 +28,9 @@ export interface FrameLoopResult {
   timing: ExportTiming;
 }
 
-const now = () => performance.now();
+const DIAG_EVERY = 30;
 
-export function fillBehind(ctx: CanvasRenderingContext2D, colour: string, w: number, h: number): void {
+export function fillBehind(ctx: Ctx2D, colour: string, w: number, h: number): void {
   ctx.save();
   ctx.globalCompositeOperation = 'destination-over';
   ctx.fillStyle = colour;
@@ -39,20 +39,23 @@ export function fillBehind(ctx: CanvasRenderingContext2D, colour: string, w: num
 }
 
 export async function runFrameLoop(input: FrameLoopInput): Promise<FrameLoopResult> {
-  const { settings: s, total, outPath, ctx, env, gauges } = input;
+  const { settings: s, total, outPath, env, gauges } = input;
   const { width: w, height: h, fps } = s;
   const encoded = s.format !== 'png';
-  const { frameBytes: F, batchFrames: B, workers: P, inFlight } = loopSizes(w, h, processorCount());
+  const { batchFrames, workers, inFlight } = loopSizes(w, h, processorCount());
   const digits = frameDigits(total);
   const prefix = sanitizeFilePrefix(s.filePrefix);
   const timing = emptyTiming();
   const report = progressReporter(total);
-  const pool = createCompressPool(P);
-  const free: ArrayBuffer[] = [];
-  const sends: Promise<void>[] = [];
-  let chain: Promise<void> = Promise.resolve();
-  let framesWritten = 0;
-  let rendered = 0;
+  const pool = createCompressPool(workers);
+  const send: SendBatch = encoded
+    ? (packed, rawLen) => videoWrite(packed.bytes, rawLen, packed.lens)
+    : (packed, _rawLen, first, n) => writeFramesRgba(s.outputDir, prefix, first + 1, digits, w, h, n, packed.bytes, packed.lens);
+  const frames = createFrameSender({ width: w, height: h, batchFrames, inFlight, pool, send, timing });
+  const draw = async (ctx: Ctx2D) => {
+    await renderUntilTilesLoaded(() => drawOverlay(ctx, gauges, env));
+    if (s.format === 'mp4') fillBehind(ctx, s.background, w, h);
+  };
   let cancelled = false;
   let sessionOpen = false;
   let codec = s.format as string;
@@ -64,74 +67,41 @@ export async function runFrameLoop(input: FrameLoopInput): Promise<FrameLoopResu
       }) || codec;
       sessionOpen = true;
     }
-    while (rendered < total) {
+    let nextDiag = DIAG_EVERY;
+    while (frames.taken < total) {
       if (isCancelRequested()) {
         cancelled = true;
         break;
       }
-      const n = Math.min(B, total - rendered);
-      const first = rendered;
-      const buffer = free.pop() ?? new ArrayBuffer(B * F);
-      const batch = new Uint8Array(buffer, 0, n * F);
-      for (let k = 0; k < n; k++) {
-        env.t = s.inSec + (first + k) / fps;
-        const t0 = now();
-        await renderUntilTilesLoaded(() => drawOverlay(ctx, gauges, env));
-        if (s.format === 'mp4') fillBehind(ctx, s.background, w, h);
-        const t1 = now();
-        batch.set(ctx.getImageData(0, 0, w, h).data, k * F);
-        const t2 = now();
-        timing.render += t1 - t0;
-        timing.readback += t2 - t1;
+      env.t = s.inSec + frames.taken / fps;
+      await frames.frame(draw);
+      const rendered = frames.taken;
+      let diag: string | undefined;
+      if (rendered >= nextDiag || rendered === total) {
+        nextDiag = rendered + DIAG_EVERY;
+        diag = `ffmpeg ${codec} · render ${perFrame(timing.render, rendered)} · readback ${perFrame(timing.readback, rendered)}`
+          + ` · pipe-wait ${perFrame(timing.encodeWait, rendered)} ms/f · draw: ${drawTimingReport()}`;
       }
-      rendered += n;
-      const job = pool.compress(batch, F);
-      job.catch(() => undefined);
-      chain = chain.then(async () => {
-        const t0 = now();
-        const done = await job;
-        const t1 = now();
-        if (done.buf.byteLength === B * F) free.push(done.buf);
-        if (encoded) await videoWrite(done.bytes, n * F, done.lens);
-        else await writeFramesRgba(s.outputDir, prefix, first + 1, digits, w, h, n, done.bytes, done.lens);
-        timing.compressWait += t1 - t0;
-        timing.invoke += now() - t1;
-        framesWritten += n;
-      });
-      sends.push(chain);
-      chain.catch(() => undefined);
-
-      const diag = rendered % 30 < B || rendered === total
-        ? `ffmpeg ${codec} · render ${perFrame(timing.render, rendered)} · readback ${perFrame(timing.readback, rendered)}`
-          + ` · pipe-wait ${perFrame(timing.encodeWait, rendered)} ms/f · draw: ${drawTimingReport()}`
-        : undefined;
       report(rendered, diag);
-
-      if (sends.length >= inFlight) {
-        const t0 = now();
-        await sends.shift();
-        timing.encodeWait += now() - t0;
-      }
     }
-    await chain;
+    if (cancelled) await frames.settle();
+    else await frames.finish();
     if (encoded) {
       sessionOpen = false;
       await videoEnd();
       if (cancelled) await deleteFile(outPath).catch(() => undefined);
     }
   } finally {
-    if (sessionOpen) {
-      await chain.catch(() => undefined);
-      await videoEnd().catch(() => undefined);
-    }
+    await frames.settle();
+    if (sessionOpen) await videoEnd().catch(() => undefined);
     pool.close();
     cancelled = cancelled || isCancelRequested();
     endExporting();
     console.info(
-      `export: ${framesWritten}/${total} frames ${s.format} ${w}×${h} · render ${timing.render.toFixed(0)} · readback `
+      `export: ${frames.sent}/${total} frames ${s.format} ${w}×${h} · render ${timing.render.toFixed(0)} · readback `
         + `${timing.readback.toFixed(0)} · wait ${timing.encodeWait.toFixed(0)} · compress-wait `
         + `${timing.compressWait.toFixed(0)} · invoke ${timing.invoke.toFixed(0)} ms`,
     );
   }
-  return { framesWritten, cancelled, timing };
+  return { framesWritten: frames.sent, cancelled, timing };
 }

@@ -95,7 +95,7 @@ export async function runExport(overrides: ExportOverrides = {}): Promise<Export
         total, outPath, canvas, ctx, env, config,
       }));
     }
-    const loop = await runFrameLoop({ settings: s, total, outPath, source, canvas, ctx, env, gauges });
+    const loop = await runFrameLoop({ settings: s, total, outPath, source, env, gauges });
     return withWarning({ ...loop, outputDir: outPath });
   } catch (err) {
     endExporting();

@@ -30,3 +30,19 @@ export async function untilCancelled<T>(promise: Promise<T>): Promise<T | typeof
     clearInterval(timer);
   }
 }
+
+// Resolves after the tasks already queued have run, without a timer's clamp.
+// The frame loop otherwise awaits only promises, and the replies it waits
+// for — compressed batches, answers to sends — are tasks that would queue
+// until the loop blocks.
+export function nextTask(): Promise<void> {
+  if (typeof MessageChannel !== 'function') return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}

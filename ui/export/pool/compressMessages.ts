@@ -1,9 +1,12 @@
-// Messages between the compression pool and its workers.
+// Messages between the compression pool and its workers. A request carries
+// either raw RGBA frames in `buf` or, when the page can hand drawn frames over
+// without reading them back itself, the frames as bitmaps for the worker to read.
 export interface CompressRequest {
   id: number;
-  buf: ArrayBuffer;
+  buf?: ArrayBuffer;
   off?: number;
   len?: number;
+  frames?: ImageBitmap[];
   frameLen: number;
 }
 

@@ -11,9 +11,11 @@ class FakeWorker implements WorkerLike {
   onerror: ((e: ErrorEvent | Event) => void) | null = null;
   onmessageerror: ((e: MessageEvent) => void) | null = null;
   requests: CompressRequest[] = [];
+  transfers: Transferable[][] = [];
   terminated = false;
-  postMessage(message: CompressRequest) {
+  postMessage(message: CompressRequest, transfer: Transferable[]) {
     this.requests.push(message);
+    this.transfers.push(transfer);
   }
   terminate() {
     this.terminated = true;
@@ -117,6 +119,21 @@ describe('createCompressPool', () => {
     await expect(b).rejects.toThrow('compress worker message error');
   });
 
+  it('hands bitmap frames over by transfer, and lets them go once closed', async () => {
+    const { made, spawn } = spawner();
+    const pool = createCompressPool(1, spawn);
+    const bitmap = () => ({ closed: false, close() { this.closed = true; } });
+    const first = [bitmap(), bitmap()];
+    pool.compress(first as unknown as ImageBitmap[], 8).catch(() => undefined);
+    expect(made[0].requests[0]).toMatchObject({ id: 0, frameLen: 8, frames: first });
+    expect(made[0].requests[0].buf).toBeUndefined();
+    expect(made[0].transfers[0]).toEqual(first);
+    pool.close();
+    const late = [bitmap()];
+    await expect(pool.compress(late as unknown as ImageBitmap[], 8)).rejects.toThrow('compress pool closed');
+    expect(late[0].closed).toBe(true);
+  });
+
   it('close rejects pending jobs, terminates the workers and refuses new ones', async () => {
     const { made, spawn } = spawner();
     const pool = createCompressPool(3, spawn);
@@ -146,6 +163,23 @@ describe('deflateRgbaFast', () => {
     const host = new Uint8Array(1 + 4 * 100).fill(5);
     const frame = host.subarray(1);
     expect(Buffer.compare(inflateRawSync(deflateRgbaFast(frame)), frame)).toBe(0);
+  });
+
+  it('reads bitmap frames through the reader and lets every bitmap go, even when one is refused', async () => {
+    const made = (fill: number) => ({ fill, closed: false, close() { this.closed = true; } });
+    const bitmaps = [made(1), made(2), made(3)];
+    const read = (b: ImageBitmap) => {
+      const bitmap = b as unknown as ReturnType<typeof made>;
+      if (bitmap.fill === 3) throw new Error('frame of 1×1 is not 8 bytes');
+      return new Uint8Array(8).fill(bitmap.fill);
+    };
+    const req = { id: 4, frames: bitmaps.slice(0, 2) as unknown as ImageBitmap[], frameLen: 8 };
+    const reply = await deflateFrames(req, deflateRgbaFast, read);
+    expect(reply.lens).toHaveLength(2);
+    expect([...inflateRawSync(new Uint8Array(reply.out).subarray(reply.lens[0]))]).toEqual(new Array(8).fill(2));
+    const bad = { id: 5, frames: bitmaps as unknown as ImageBitmap[], frameLen: 8 };
+    await expect(deflateFrames(bad, deflateRgbaFast, read)).rejects.toThrow('is not 8 bytes');
+    expect(bitmaps.every((b) => b.closed)).toBe(true);
   });
 
   it('refuses a batch that is not whole frames', async () => {

@@ -8,8 +8,11 @@ export interface CompressResult {
   buf: ArrayBuffer;
 }
 
+// Raw RGBA frames back to back, or drawn frames as bitmaps (given up to the pool).
+export type FrameBatch = Uint8Array | readonly ImageBitmap[];
+
 export interface CompressPool {
-  compress(bytes: Uint8Array, frameLen: number): Promise<CompressResult>;
+  compress(frames: FrameBatch, frameLen: number): Promise<CompressResult>;
   close(): void;
 }
 
@@ -79,20 +82,30 @@ export function createCompressPool(n: number, spawn: SpawnWorker = spawnCompress
   for (let i = 0; i < n; i++) start(i);
 
   return {
-    compress(bytes, frameLen) {
-      if (closed) return Promise.reject(new Error('compress pool closed'));
+    compress(frames, frameLen) {
+      const bitmaps = frames instanceof Uint8Array ? null : [...frames];
+      if (closed) {
+        for (const b of bitmaps ?? []) b.close();
+        return Promise.reject(new Error('compress pool closed'));
+      }
       const id = nextId++;
       const worker = slots[nextSlot % slots.length];
       nextSlot = (nextSlot + 1) % slots.length;
       return new Promise<CompressResult>((resolve, reject) => {
         const timer = setTimeout(() => {
           if (settle(id)) reject(new Error('compress worker timeout'));
-        }, compressTimeoutMs(bytes.byteLength));
+        }, compressTimeoutMs(bitmaps ? bitmaps.length * frameLen : (frames as Uint8Array).byteLength));
         pending.set(id, { resolve, reject, timer });
-        const buf = bytes.buffer as ArrayBuffer;
         try {
-          worker.postMessage({ id, buf, off: bytes.byteOffset, len: bytes.byteLength, frameLen }, [buf]);
+          if (bitmaps) {
+            worker.postMessage({ id, frames: bitmaps, frameLen }, bitmaps);
+          } else {
+            const bytes = frames as Uint8Array;
+            const buf = bytes.buffer as ArrayBuffer;
+            worker.postMessage({ id, buf, off: bytes.byteOffset, len: bytes.byteLength, frameLen }, [buf]);
+          }
         } catch (err) {
+          for (const b of bitmaps ?? []) b.close();
           settle(id);
           reject(err instanceof Error ? err : new Error(String(err)));
         }

@@ -3,6 +3,7 @@
 import type { CompressReply, CompressRequest } from './compressMessages';
 import { deflateFrames } from './deflateFrames';
 import { deflateRgbaFast } from './fastDeflate';
+import { readBitmap } from './readBitmaps';
 
 const scope = self as unknown as {
   onmessage: ((e: MessageEvent<CompressRequest>) => void) | null;
@@ -11,7 +12,7 @@ const scope = self as unknown as {
 
 scope.onmessage = (e) => {
   const req = e.data;
-  deflateFrames(req, deflateRgbaFast).then(
+  deflateFrames(req, deflateRgbaFast, readBitmap).then(
     (reply) => scope.postMessage(reply, [reply.out, reply.buf]),
     (err: unknown) => scope.postMessage({ id: req?.id, err: err instanceof Error ? err.message : String(err) }, []),
   );

@@ -3,22 +3,38 @@
 import type { CompressReplyOk, CompressRequest } from './compressMessages';
 
 export type DeflateRaw = (frame: Uint8Array) => Uint8Array | Promise<Uint8Array>;
+export type ReadBitmap = (bitmap: ImageBitmap, frameLen: number) => Uint8Array;
 
-export async function deflateFrames(req: CompressRequest, deflate: DeflateRaw): Promise<CompressReplyOk> {
+function* framesOf(req: CompressRequest, readBitmap?: ReadBitmap): Generator<Uint8Array> {
+  if (!(req.frameLen > 0)) throw new Error(`frames of ${req.frameLen} bytes`);
+  if (req.frames) {
+    if (!readBitmap) throw new Error('bitmap frames cannot be read here');
+    for (const bitmap of req.frames) yield readBitmap(bitmap, req.frameLen);
+    return;
+  }
+  if (!req.buf) throw new Error('request carries no frames');
   const off = req.off ?? 0;
   const len = req.len ?? req.buf.byteLength - off;
-  if (!(req.frameLen > 0) || len % req.frameLen !== 0) {
+  if (len % req.frameLen !== 0) {
     throw new Error(`batch of ${len} bytes is not a whole number of ${req.frameLen}-byte frames`);
   }
   const view = new Uint8Array(req.buf, off, len);
+  for (let at = 0; at < len; at += req.frameLen) yield view.subarray(at, at + req.frameLen);
+}
+
+export async function deflateFrames(req: CompressRequest, deflate: DeflateRaw, readBitmap?: ReadBitmap): Promise<CompressReplyOk> {
   const parts: Uint8Array[] = [];
   const lens: number[] = [];
   let total = 0;
-  for (let at = 0; at < len; at += req.frameLen) {
-    const part = await deflate(view.subarray(at, at + req.frameLen));
-    parts.push(part);
-    lens.push(part.byteLength);
-    total += part.byteLength;
+  try {
+    for (const frame of framesOf(req, readBitmap)) {
+      const part = await deflate(frame);
+      parts.push(part);
+      lens.push(part.byteLength);
+      total += part.byteLength;
+    }
+  } finally {
+    for (const bitmap of req.frames ?? []) bitmap.close();
   }
   const out = new Uint8Array(total);
   let pos = 0;
@@ -26,7 +42,7 @@ export async function deflateFrames(req: CompressRequest, deflate: DeflateRaw): 
     out.set(part, pos);
     pos += part.byteLength;
   }
-  return { id: req.id, out: out.buffer, lens, buf: req.buf };
+  return { id: req.id, out: out.buffer, lens, buf: req.buf ?? new ArrayBuffer(0) };
 }
 
 export async function deflateWithStream(frame: Uint8Array): Promise<Uint8Array> {

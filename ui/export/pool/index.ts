@@ -1,1 +1,1 @@
-export { createCompressPool, type CompressPool, type CompressResult } from './compressPool';
+export { createCompressPool, type CompressPool, type CompressResult, type FrameBatch } from './compressPool';

@@ -7,6 +7,8 @@ import { useAppStore } from '../../app/store';
 import type { Ctx2D } from '../../gauges/draw/context';
 import { loadFonts } from '../../gauges/draw/fonts';
 import { createCanvas } from '../../gauges/pixels/pixelPlatform';
+import { emptyTiming } from '../driver/exportTypes';
+import { createFrameSender } from '../driver/frameSender';
 import { createCompressPool } from '../pool';
 import { drawRecapFrame } from './drawRecapFrame';
 import {
@@ -58,11 +60,13 @@ async function recapInBrowser(
 async function recapOnDesktop(
   data: RecapData, W: number, H: number, outPath: string, progress: RecapProgress, cancelled: () => boolean,
 ): Promise<{ cancelled: boolean }> {
-  const canvas = createCanvas(W, H);
-  const ctx = canvas.getContext('2d', { willReadFrequently: true }) as Ctx2D;
-  const frameBytes = W * H * 4;
   const stop = exportCancelled(cancelled);
   const pool = createCompressPool(RECAP_WORKERS);
+  // One batch at a time: drawn, compressed and sent before the next is drawn.
+  const frames = createFrameSender({
+    width: W, height: H, batchFrames: RECAP_BATCH, inFlight: 1, pool, timing: emptyTiming(),
+    send: (packed, rawLen) => videoWrite(packed.bytes, rawLen, packed.lens),
+  });
   let begun = false;
   let ended = false;
   let marked = false;
@@ -71,27 +75,23 @@ async function recapOnDesktop(
     begun = true;
     startExporting();
     marked = true;
-    let buffer = new ArrayBuffer(RECAP_BATCH * frameBytes);
-    let done = 0;
-    while (done < RECAP_FRAMES && !stop()) {
-      const n = Math.min(RECAP_BATCH, RECAP_FRAMES - done);
-      const batch = new Uint8Array(buffer, 0, n * frameBytes);
+    while (frames.taken < RECAP_FRAMES && !stop()) {
+      const n = Math.min(RECAP_BATCH, RECAP_FRAMES - frames.taken);
       for (let k = 0; k < n; k++) {
-        drawRecapFrame(ctx, W, H, (done + k) / RECAP_FPS, data);
-        batch.set(ctx.getImageData(0, 0, W, H).data, k * frameBytes);
+        const t = frames.taken / RECAP_FPS;
+        await frames.frame((ctx) => drawRecapFrame(ctx, W, H, t, data));
       }
-      const packed = await pool.compress(batch, frameBytes);
-      buffer = packed.buf;
-      await videoWrite(packed.bytes, n * frameBytes, packed.lens);
-      done += n;
-      progress(done, RECAP_FRAMES);
-      store().setExporting({ frame: done });
+      if (frames.taken === RECAP_FRAMES) await frames.finish();
+      progress(frames.sent, RECAP_FRAMES);
+      store().setExporting({ frame: frames.sent });
     }
+    const done = frames.sent;
     // Ending the session after a cancel keeps the frames sent as a shorter, playable file.
     ended = true;
     await videoEnd();
     return { cancelled: done < RECAP_FRAMES };
   } catch (error) {
+    await frames.settle();
     if (begun && !ended) await videoEnd().catch(() => undefined);
     throw error;
   } finally {
