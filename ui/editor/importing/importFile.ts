@@ -3,6 +3,7 @@
 import { errorText } from '../../app/commandTypes';
 import { parseTelemetry } from '../../app/commands';
 import { accountServices } from '../../app/account/accountServices';
+import { durationBucket } from '../../services/analytics';
 import { type Source, useAppStore, withoutHistory } from '../../app/store';
 import { guessActivity } from '../../telemetry/activity';
 import type { Track } from '../../telemetry/track';
@@ -27,15 +28,6 @@ export function baseName(path: string): string {
 export function fileExtension(path: string): string {
   const m = /\.([A-Za-z0-9]{1,5})$/.exec(baseName(path));
   return m ? m[1].toLowerCase() : 'none';
-}
-
-export function durationBucket(seconds: number): string {
-  if (seconds < 60) return '<1m';
-  if (seconds < 600) return '1-10m';
-  if (seconds < 1800) return '10-30m';
-  if (seconds < 3600) return '30-60m';
-  if (seconds < 10800) return '1-3h';
-  return '3h+';
 }
 
 function spansOverlap(a: Track, b: Track): boolean {

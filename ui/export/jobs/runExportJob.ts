@@ -4,12 +4,11 @@ import { errorText } from '../../app/commandTypes';
 import { useAppStore } from '../../app/store';
 import type { ExportSettings } from '../../app/store/exportPrefs';
 import type { Source } from '../../app/store/projectModel';
-import { durationBucket } from '../../editor/importing/importFile';
 import { runExport } from '../driver';
 import { clearResolveOutcome } from '../../resolve/panel/resolveSendStore';
 import { useExportJobs } from './exportJobsStore';
 import { type LapChoice, runLapExports } from './lapExports';
-import { trackExport } from '../../services/analytics';
+import { durationBucket, trackExport } from '../../services/analytics';
 
 export interface ExportJob {
   run: ExportSettings;
