@@ -68,6 +68,8 @@ std::expected<void, std::string> EncoderInput::write_behind(std::shared_ptr<Enco
     try {
         std::thread([self = std::move(self), turn = std::move(turn), write = std::move(write)]() mutable {
             auto result = write();
+            // What the write held goes back before the next turn begins.
+            write = nullptr;
             if (!result) {
                 std::lock_guard lock(self->m_mutex);
                 self->m_behind_failure = std::move(result.error());

@@ -47,7 +47,7 @@ public:
     // so that the next batch travels and decodes while ffmpeg reads this one.
     // The turn passes on when `write` is done, so one write is behind at most;
     // a failure of that write is the next call's answer (its `write` never runs).
-    using Write = std::move_only_function<std::expected<void, std::string>()>;
+    using Write = std::function<std::expected<void, std::string>()>;
     std::expected<void, std::string> write_behind(std::shared_ptr<EncoderInput> self, std::unique_ptr<Turn> turn, Write write);
     // The failure of a write made behind that no later call has reported.
     std::optional<std::string> take_behind_failure();

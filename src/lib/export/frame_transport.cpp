@@ -326,7 +326,10 @@ std::expected<void, std::string> video_write(VideoState& state, RawBodyRequest c
         turn = input->take_turn();
     }
     auto& writer = *input;
-    return writer.write_behind(std::move(input), std::move(turn), [&writer, batch = std::move(batch)]() mutable -> std::expected<void, std::string> {
+    // Shared, as the writer's function must be copyable; only the writer uses it.
+    auto pending = std::make_shared<PooledFrames>(std::move(batch));
+    return writer.write_behind(std::move(input), std::move(turn), [&writer, pending]() -> std::expected<void, std::string> {
+        auto& batch = *pending;
         auto const& frames = batch.frames();
         for (size_t i = 0; i < frames.size(); ++i) {
             if (frames[i].size == 0)
