@@ -8,6 +8,7 @@ import { useAppStore } from '../../../app/store';
 import { useVideoSpan } from '../../../editor/data/useVideoSpan';
 import { StravaBadge } from '../../../projects/Marks';
 import { importToClip } from '../importToClip';
+import { stravaPath } from '../stravaLinks';
 import { startDateUnix } from '../stravaTrack';
 import '../dialogs/strava.css';
 
@@ -16,11 +17,14 @@ export function StravaMatchPrompt() {
   const suggest = useStravaPrefs((s) => s.suggest);
   const imperial = useAppStore((s) => s.project.unitSystem === 'imperial');
   const importing = useAppStore((s) => s.importing);
+  const alreadyAdded = useAppStore((s) => !!match && s.sources.some((x) => x.filePath === stravaPath(match.id)));
+  // The picker marks the same activity itself; one offer on screen is enough.
+  const pickerShown = useStrava((s) => s.dialog === 'picker' || s.startPicker);
   const clip = useVideoSpan();
   const [running, setRunning] = useState(false);
   const [error, setError] = useState<string | null>(null);
   useEffect(() => setError(null), [match]);
-  if (!match || !suggest) return null;
+  if (!match || !suggest || alreadyAdded || pickerShown) return null;
 
   const start = startDateUnix(match.start_date);
   const details = [

@@ -107,6 +107,11 @@ describe('the clip-match offer', () => {
     expect(prompt()?.textContent).toContain('This clip matches a Strava activity');
     expect(prompt()?.textContent).toContain('Col ride');
     expect(prompt()?.textContent).toContain('42.0 km');
+    // While a picker shows, it marks the match itself.
+    act(() => useStrava.setState({ startPicker: true }));
+    expect(prompt()).toBeNull();
+    act(() => useStrava.setState({ startPicker: false }));
+    expect(prompt()).not.toBeNull();
   });
 
   it.each([
