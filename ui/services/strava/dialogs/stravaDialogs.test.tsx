@@ -132,12 +132,18 @@ describe('link dialog', () => {
     expect(host.textContent).toContain('Ada');
   });
 
-  it('gives up after five minutes without a link and stops asking', async () => {
+  // The link dialog of an account that never gets linked.
+  const openNeverLinked = async () => {
     answer = (path) => path === '/v1/strava/connect'
       ? { body: { url: 'https://www.strava.com/oauth' } } : { body: { configured: true, linked: false } };
     const host = render();
     act(() => openStravaPicker());
     await flush();
+    return host;
+  };
+
+  it('gives up after five minutes without a link and stops asking', async () => {
+    const host = await openNeverLinked();
     vi.useFakeTimers();
     act(() => button(host, 'Connect with Strava')!.click());
     await act(async () => vi.advanceTimersByTimeAsync(STRAVA_CONNECT_TIMEOUT_MS - 1));
@@ -152,11 +158,7 @@ describe('link dialog', () => {
   });
 
   it('says so when the user cancels, and refuses a consent address that is not a web page', async () => {
-    answer = (path) => path === '/v1/strava/connect'
-      ? { body: { url: 'https://www.strava.com/oauth' } } : { body: { configured: true, linked: false } };
-    const host = render();
-    act(() => openStravaPicker());
-    await flush();
+    const host = await openNeverLinked();
     act(() => button(host, 'Connect with Strava')!.click());
     await flush();
     act(() => button(host, 'Cancel')!.click());

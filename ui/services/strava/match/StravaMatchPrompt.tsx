@@ -31,7 +31,7 @@ export function StravaMatchPrompt() {
     start !== null ? formatActivityDate(start, trackTimeZone(match)) : null,
     typeof match.distance === 'number' ? formatDistanceShort(match.distance, imperial) : null,
     typeof match.moving_time === 'number' ? formatElapsed(match.moving_time) : null,
-  ].filter((part) => part !== null).join(' · ');
+  ].filter((bit) => bit !== null).join(' · ');
 
   const accept = async () => {
     setRunning(true);
