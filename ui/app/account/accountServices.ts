@@ -69,6 +69,16 @@ setStravaTrackFetcher((id) => accountServices.fetchStravaTrack(id));
 
 export type StravaDialog = 'picker' | null;
 
+export interface MatchedActivity {
+  id: string | number;
+  name?: string;
+  start_date?: string | number;
+  distance?: number;
+  moving_time?: number;
+  timezone?: string;
+  [key: string]: unknown;
+}
+
 interface StravaState {
   status: StravaStatus | null;
   error: string | null;
@@ -76,8 +86,8 @@ interface StravaState {
   dialog: StravaDialog;
   connecting: boolean;
   startPicker: boolean;
-  // An activity offered for the open clip.
-  match: { id: string | number; name?: string } | null;
+  // The activity offered for the clip just added, as the activity list gave it.
+  match: MatchedActivity | null;
   open(dialog: StravaDialog): void;
 }
 

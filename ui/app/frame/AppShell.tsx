@@ -19,6 +19,8 @@ import { ExportDialogHost } from '../../export/panel';
 import { FileNoticeStrip } from './FileNoticeStrip';
 import { SignInForm } from '../../services/SignInForm';
 import { StravaDialogHost } from '../../services/strava/dialogs/StravaDialogHost';
+import { StravaMatchPrompt } from '../../services/strava/match/StravaMatchPrompt';
+import { useStravaVideoMatch } from '../../services/strava/match/useStravaVideoMatch';
 import { SessionEndedStrip } from '../../services/SessionEndedStrip';
 import { PublishDialog } from '../../services/publish/PublishDialog';
 import { UpdateBanner } from '../../services/update/UpdateBanner';
@@ -79,6 +81,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
 
   useStartupLoads();
   useWatchFolderPolling();
+  useStravaVideoMatch();
   useQuitGuard();
   useEnsureTimelines();
   useTopBarKeys(webProjects);
@@ -151,6 +154,7 @@ export function AppShell({ webProjects }: { webProjects?: WebProjects }) {
       <DraftToast />
       {recapOpen ? <SeasonRecapDialog onClose={() => setRecapOpen(false)} /> : null}
       <StravaDialogHost />
+      <StravaMatchPrompt />
       <SettingsDialog />
       {sheet ? <ShortcutSheet onClose={() => setSheet(false)} /> : null}
     </DraftOpenContext.Provider>

@@ -75,12 +75,7 @@ export async function watchStravaForVideos(dir: string, files: readonly WatchFil
   if (videos.length === 0) return save();
   const after = Math.min(...videos.map((v) => v.start)) - 86_400;
   const before = Math.max(...videos.map((v) => v.start + v.dur)) + 86_400;
-  const activities: StravaActivity[] = [];
-  for (let page = 1; ; page++) {
-    const batch = await source.listActivities({ after, before, page, perPage: PER_PAGE });
-    activities.push(...batch);
-    if (batch.length < PER_PAGE) break;
-  }
+  const activities = await source.listActivities({ after, before, page: 1, perPage: PER_PAGE });
   for (const video of videos) {
     const activity = source.bestOverlap(video, activities);
     if (!activity) {

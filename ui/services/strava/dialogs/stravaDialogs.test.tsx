@@ -21,7 +21,7 @@ vi.mock('../../../app/bridge/core', async (original) => {
 
 import { provideAccountServices, refreshStravaStatus, resetStrava, useStrava } from '../../../app/account/accountServices';
 import { getStravaStatus } from '../stravaApi';
-import { STRAVA_CONNECT_POLL_MS, cancelStravaConnect, connectStrava } from '../stravaConnect';
+import { STRAVA_CONNECT_POLL_MS, STRAVA_CONNECT_TIMEOUT_MS, cancelStravaConnect, connectStrava } from '../stravaConnect';
 import { openStravaPicker } from './openStravaPicker';
 import { StravaDialogHost } from './StravaDialogHost';
 import { StravaActivityPicker } from '../picker/StravaActivityPicker';
@@ -132,12 +132,33 @@ describe('link dialog', () => {
     expect(host.textContent).toContain('Ada');
   });
 
-  it('says so when the user cancels, and refuses a consent address that is not a web page', async () => {
+  // The link dialog of an account that never gets linked.
+  const openNeverLinked = async () => {
     answer = (path) => path === '/v1/strava/connect'
       ? { body: { url: 'https://www.strava.com/oauth' } } : { body: { configured: true, linked: false } };
     const host = render();
     act(() => openStravaPicker());
     await flush();
+    return host;
+  };
+
+  it('gives up after five minutes without a link and stops asking', async () => {
+    const host = await openNeverLinked();
+    vi.useFakeTimers();
+    act(() => button(host, 'Connect with Strava')!.click());
+    await act(async () => vi.advanceTimersByTimeAsync(STRAVA_CONNECT_TIMEOUT_MS - 1));
+    expect(useStrava.getState().connecting).toBe(true);
+    expect(host.textContent).toContain('Finish signing in to Strava in your browser…');
+    await act(async () => vi.advanceTimersByTimeAsync(STRAVA_CONNECT_POLL_MS));
+    expect(useStrava.getState().connecting).toBe(false);
+    expect(host.querySelector('[role=alert]')?.textContent).toBe("Strava wasn't linked. Try again when you're ready.");
+    const polls = requests.filter((r) => r.path === '/v1/strava/status').length;
+    await act(async () => vi.advanceTimersByTimeAsync(10 * STRAVA_CONNECT_POLL_MS));
+    expect(requests.filter((r) => r.path === '/v1/strava/status').length).toBe(polls);
+  });
+
+  it('says so when the user cancels, and refuses a consent address that is not a web page', async () => {
+    const host = await openNeverLinked();
     act(() => button(host, 'Connect with Strava')!.click());
     await flush();
     act(() => button(host, 'Cancel')!.click());

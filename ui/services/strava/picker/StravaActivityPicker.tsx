@@ -6,9 +6,9 @@ import { useStrava } from '../../../app/account/accountServices';
 import { formatActivityDate, formatDistanceShort, formatElapsed, trackTimeZone } from '../../../app/account/stravaFormat';
 import { MOD_KEY } from '../../../app/controls';
 import { useAppStore } from '../../../app/store';
-import { importStravaActivity } from '../../../editor/importing/useImport';
 import { useVideoSpan } from '../../../editor/data/useVideoSpan';
 import { StravaBadge, StravaMark } from '../../../projects/Marks';
+import { importToClip } from '../importToClip';
 import { parseStravaInput, startDateUnix } from '../stravaTrack';
 import { ActivityDetail } from './ActivityDetail';
 import {
@@ -18,8 +18,6 @@ import {
 import { RouteThumb } from './RouteShapes';
 import { useActivityPages, useLinkLookup, useStravaTrack } from './usePickerData';
 import '../dialogs/strava.css';
-
-export const IMPORT_FAILED = "That activity didn't import. Try again.";
 
 function Choice<T extends string>({ label, value, choices, disabled, onChange }: {
   label: string; value: T; choices: readonly { id: T; label: string }[]; disabled?: boolean; onChange: (v: T) => void;
@@ -95,10 +93,9 @@ export function StravaActivityPicker({ embedded = false, onClose, onBack }: { em
   const runImport = async () => {
     if (!activity) return;
     setImportError(null);
-    const result = await importStravaActivity(String(activity.id), clip);
-    if (result.ok) return onClose();
-    const message = useAppStore.getState().importError?.message;
-    setImportError(message ? message.replace(/^Error: /, '') : IMPORT_FAILED);
+    const failure = await importToClip(activity.id, clip);
+    if (failure === null) return onClose();
+    setImportError(failure);
   };
 
   const linkMode = lookup.state !== 'none';

@@ -103,9 +103,12 @@ export function overlapsClip(a: StravaActivity, clip: Span | null): boolean {
   return !!span && !!matchStartTimes(clip, span, false);
 }
 
+// A day either side of the clip, so a camera clock off by hours still finds its activity.
+export const clipRange = (clip: Span) => ({ after: clip.start - DAY, before: clip.start + clip.dur + DAY });
+
 // After and before in Unix seconds; zero means the request leaves it out.
 export function requestRange(date: DateChoice, overlapOnly: boolean, clip: Span | null, now: number): { after: number; before: number } {
-  if (overlapOnly && clip) return { after: clip.start - DAY, before: clip.start + clip.dur + DAY };
+  if (overlapOnly && clip) return clipRange(clip);
   const days = DATE_CHOICES.find((c) => c.id === date)?.days ?? 0;
   return { after: days ? now - days * DAY : 0, before: 0 };
 }
