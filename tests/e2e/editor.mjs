@@ -56,13 +56,19 @@ export async function answerFileDialog(title, path) {
   // name is replaced, or the typed path would keep the suggested extension.
   execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
   await sleep(100);
-  // xdotool types a letter outside the keymap by remapping a key for a moment;
-  // on a loaded machine the dialog can read the key after the mapping is gone
-  // and drop the letter, so those letters go one at a time, slowly.
-  for (const run of path.match(/[\x20-\x7e]+|[^\x20-\x7e]/g) ?? []) {
-    const plain = /^[\x20-\x7e]/.test(run);
-    execFileSync('xdotool', ['type', '--delay', plain ? '5' : '120', run]);
-    if (!plain) await sleep(150);
+  // xdotool types a letter outside the keymap by remapping a key for a moment,
+  // and on a loaded machine the dialog can read the key after the mapping is
+  // gone and drop the letter. Such letters go in as GTK's Unicode entry
+  // instead (Ctrl+Shift+U, the code point, space), all keys on the keymap.
+  for (const run of path.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu) ?? []) {
+    if (/^[\x20-\x7e]/.test(run)) {
+      execFileSync('xdotool', ['type', '--delay', '5', run]);
+      continue;
+    }
+    execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+shift+u']);
+    execFileSync('xdotool', ['type', '--delay', '20', run.codePointAt(0).toString(16)]);
+    execFileSync('xdotool', ['key', 'space']);
+    await sleep(100);
   }
   await sleep(200);
   execFileSync('xdotool', ['key', 'Return']);
