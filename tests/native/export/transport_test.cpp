@@ -223,12 +223,17 @@ TEST(FrameTransport, a_crashed_ffmpeg_fails_the_write_with_its_last_words)
     EXPECT_EQ(video_end(state).error(), "ffmpeg exited with exit code: 1\nError while opening encoder");
 }
 
+// Like a burn-in whose source ends first: takes a little, writes its file and exits cleanly.
+static std::string early_finishing_ffmpeg(TempDir const& dir, std::string const& out)
+{
+    return write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n");
+}
+
 TEST(FrameTransport, an_ffmpeg_that_finished_early_is_not_taken_for_success)
 {
     TempDir dir;
     auto out = dir / "short.mp4";
-    // Like a burn-in whose source ends first: takes a little, exits cleanly.
-    FfmpegOverride use(write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n"));
+    FfmpegOverride use(early_finishing_ffmpeg(dir, out));
     VideoState state;
     ASSERT_TRUE(video_begin(state, request(out)));
     std::this_thread::sleep_for(200ms);
@@ -243,7 +248,7 @@ TEST(FrameTransport, frames_an_early_finish_never_took_fail_the_end)
 {
     TempDir dir;
     auto out = dir / "short.mp4";
-    FfmpegOverride use(write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n"));
+    FfmpegOverride use(early_finishing_ffmpeg(dir, out));
     VideoState state;
     ASSERT_TRUE(video_begin(state, request(out)));
     std::this_thread::sleep_for(200ms);
