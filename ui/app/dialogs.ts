@@ -6,7 +6,7 @@ import { fileExists } from './commands';
 import type { DialogOptions } from './commandTypes';
 import { isDesktop } from './platform';
 import { pluginAskYesNo, pluginFileSrc, pluginOpenDialog, pluginOpenUrl, pluginSaveDialog } from './shellPlugins';
-
+import { baseName } from './pathName';
 
 export async function openUrl(url: string): Promise<void> {
   if (isDesktop()) return pluginOpenUrl(url);
@@ -82,17 +82,13 @@ export const pickPresetFile = () => pickOne({ filters: [{ name: 'Tessaloom prese
 export const pickGaugePresetSavePath = (defaultPath: string) =>
   saveDialog({ defaultPath, filters: [{ name: 'Gauge preset', extensions: ['gauge.json', 'json'] }] });
 
-function fileNameOf(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-}
-
 export async function pickProjectSavePath(defaultPath?: string): Promise<string | null> {
   const chosen = await saveDialog({ defaultPath, filters: [{ name: 'Overlay project', extensions: ['overlay.json'] }] });
   if (!chosen) return null;
   if (chosen.toLowerCase().endsWith('.json')) return chosen;
   const path = `${chosen}.overlay.json`;
   if (await fileExists(path)) {
-    const name = decodeSafe(fileNameOf(path));
+    const name = decodeSafe(baseName(path));
     if (!(await confirmDialog(`"${name}" already exists. Replace it?`))) return null;
   }
   return path;

@@ -1,12 +1,12 @@
 // Project names and the paths derived from them.
+import { baseName } from '../app/pathName';
 
 const SUFFIX = '.overlay.json';
 export const UNTITLED = 'Untitled project';
 const NAME_LIMIT = 80;
 
 function lastComponent(path: string): string {
-  const trimmed = path.replace(/[\\/]+$/, '');
-  return trimmed.slice(Math.max(trimmed.lastIndexOf('/'), trimmed.lastIndexOf('\\')) + 1);
+  return baseName(path.replace(/[\\/]+$/, ''));
 }
 
 function parentOf(path: string): string {

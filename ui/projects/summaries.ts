@@ -3,6 +3,7 @@
 import { fileExists, listProjects, readTextFile } from '../app/commands';
 import type { ProjectEntry } from '../app/commandTypes';
 import { summaryDisplayName } from './naming';
+import { baseName } from '../app/pathName';
 
 export interface ProjectSummary {
   file: string;
@@ -48,7 +49,7 @@ function outputText(project: Obj): string {
 }
 
 function extensionOf(path: string): string | null {
-  const name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+  const name = baseName(path);
   const dot = name.lastIndexOf('.');
   if (dot <= 0 || dot === name.length - 1) return null;
   return name.slice(dot + 1).toUpperCase().slice(0, 4);

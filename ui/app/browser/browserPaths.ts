@@ -1,5 +1,6 @@
 // Pseudo paths stand for the files and folders the browser lets the editor
 // keep; the rest of the interface passes them around like desktop paths.
+import { baseName } from '../pathName';
 
 export const DOWNLOADS_PATH = '/downloads';
 const PSEUDO_PREFIXES = ['/browser/', '/save/', '/directory/'];
@@ -17,7 +18,7 @@ export function browserFilePath(folder: string, name: string): string {
 }
 
 export function browserPathName(path: string): string {
-  const last = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+  const last = baseName(path);
   let name = last;
   if (isBrowserPseudoPath(path)) {
     try {

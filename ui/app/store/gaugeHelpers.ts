@@ -3,6 +3,7 @@ import { defaultUnitToken } from '../../telemetry/units';
 import { collaborators } from './collaborators';
 import { deepClone, newId } from './jsonData';
 import type { Channel, Clip, Gauge, Resolution, Source } from './projectModel';
+import { baseName } from '../pathName';
 
 const FULL_CLIP_EPSILON = 1e-9;
 
@@ -47,12 +48,8 @@ export function sourcesDuration(sources: readonly Source[]): number {
   return longest;
 }
 
-function fileName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-}
-
 export function sourceLabel(source: Source, index: number): string {
-  const name = source.track?.name || fileName(source.filePath || '') || 'Untitled';
+  const name = source.track?.name || baseName(source.filePath || '') || 'Untitled';
   return `T${index + 1} · ${name}`;
 }
 

@@ -5,7 +5,7 @@ import { useAppStore, withoutHistory } from '../../app/store';
 import { formatDuration } from '../../telemetry/format';
 import { selectGpmfScan } from '../importing/importState';
 import { importVideo, relinkVideo } from '../importing/useImport';
-import { baseName } from './dataTexts';
+import { baseName } from '../../app/pathName';
 
 function FormatMismatch() {
   const meta = useAppStore((s) => s.videoMeta);

@@ -3,6 +3,7 @@ import type { Gauge, Source } from '../../app/store';
 import type { Activity } from '../../telemetry/activity';
 import { formatDuration, formatLapTime } from '../../telemetry/format';
 import type { Track } from '../../telemetry/track';
+import { baseName } from '../../app/pathName';
 
 export const ACTIVITY_LABELS: Readonly<Record<Activity, string>> = {
   walker: 'Walking / Hiking', runner: 'Running', cyclist: 'Cycling', carMoto: 'Driving (car / moto)',
@@ -24,10 +25,6 @@ export function fieldChips(fields: readonly string[]): string[] {
     if (!out.includes(label)) out.push(label);
   }
   return out;
-}
-
-export function baseName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 export function sourceName(source: Source): string {

@@ -8,6 +8,7 @@ import { type Source, useAppStore, withoutHistory } from '../../app/store';
 import { guessActivity } from '../../telemetry/activity';
 import type { Track } from '../../telemetry/track';
 import { flashSource, newSourceId } from './importState';
+import { baseName } from '../../app/pathName';
 
 export type ImportVia = 'video' | 'file';
 
@@ -20,10 +21,6 @@ export const liveImportEnv: ImportEnv = {
   parse: (path, gate) => parseTelemetry(path, gate ?? null),
   now: () => Date.now(),
 };
-
-export function baseName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
-}
 
 export function fileExtension(path: string): string {
   const m = /\.([A-Za-z0-9]{1,5})$/.exec(baseName(path));

@@ -5,7 +5,8 @@ import { errorText } from '../../app/commandTypes';
 import { accountServices } from '../../app/account/accountServices';
 import { useAppStore, withoutHistory } from '../../app/store';
 import { type Span, matchStartTimes } from '../../telemetry/sync';
-import { type ImportEnv, baseName, importFile, liveImportEnv } from './importFile';
+import { baseName } from '../../app/pathName';
+import { type ImportEnv, importFile, liveImportEnv } from './importFile';
 import { flashSource } from './importState';
 
 const GOPRO_NAME = /^(GX|GH|GOPR)/i;

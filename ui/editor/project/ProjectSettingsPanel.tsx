@@ -8,15 +8,12 @@ import { type GaugeDefaults, type Look, type Response, deepClone, useAppStore } 
 import { collaborators } from '../../app/store/collaborators';
 import { loadFontFile, loadedFontFamilies } from './fonts';
 import { FRAME_SIZE_OPTIONS, STANDARD_FRAME_RATES } from './projectSettings';
+import { baseName } from '../../app/pathName';
 
 type Smoothing = 'off' | 'blend' | 'smooth';
 
 export function smoothingChoice(d: Pick<GaugeDefaults, 'smoothing' | 'interpolate'>): Smoothing {
   return d.smoothing > 0 ? 'smooth' : d.interpolate ? 'blend' : 'off';
-}
-
-function baseName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 const FONT_CHOICES = [

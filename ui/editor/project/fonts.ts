@@ -2,6 +2,7 @@
 // file each came from.
 import { readBinaryFile } from '../../app/commands';
 import type { Gauge, ProjectSettings } from '../../app/store';
+import { baseName } from '../../app/pathName';
 
 interface LoadedFont {
   path: string;
@@ -25,8 +26,8 @@ export function fontPathOf(family: string): string | undefined {
   return loaded.get(family)?.path;
 }
 
-function baseName(path: string): string {
-  let name = path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+function decodedBaseName(path: string): string {
+  let name = baseName(path);
   // Browser pseudo paths carry encoded names.
   if (path.startsWith('browser:')) {
     try {
@@ -39,7 +40,7 @@ function baseName(path: string): string {
 }
 
 export function fontFamilyFromPath(path: string): string {
-  return baseName(path).replace(/\.(ttf|otf|woff2?)$/i, '').replace(/\.$/, '');
+  return decodedBaseName(path).replace(/\.(ttf|otf|woff2?)$/i, '').replace(/\.$/, '');
 }
 
 async function digestOf(bytes: ArrayBuffer): Promise<string> {

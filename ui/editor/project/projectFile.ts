@@ -11,6 +11,7 @@ import type { Track } from '../../telemetry/track';
 import { withFontPaths } from './fonts';
 import { NOT_A_PROJECT, parseProjectSettings } from './projectSettings';
 import { type ProjectMeta, projectMeta } from './projectMeta';
+import { baseName } from '../../app/pathName';
 
 export const PROJECT_SCHEMA = 1;
 export const PROJECT_FILE_SUFFIX = '.overlay.json';
@@ -51,10 +52,6 @@ export function syncExportToProject(): void {
     inSec: 0, outSec: 0,
     width: s.project.resolution.width, height: s.project.resolution.height, fps: s.project.fps,
   });
-}
-
-function baseName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 export function placeholderTrack(filePath: string): Track {

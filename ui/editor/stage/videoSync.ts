@@ -1,6 +1,7 @@
 // When the stage video must be seeked to follow the editor's time, and what
 // its load and error events change in the project.
 import { STANDARD_FRAME_RATES, snapFrameRate } from '../project/projectSettings';
+import { baseName } from '../../app/pathName';
 
 export const UNSUPPORTED_VIDEO_MESSAGE =
   'Unsupported codec or container (e.g. MKV or HEVC). The overlay still works and exports without it.';
@@ -25,5 +26,5 @@ export function missingVideoReason(path: string): string {
 
 export function videoName(path: string | undefined): string {
   if (!path) return 'video';
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1) || 'video';
+  return baseName(path) || 'video';
 }

@@ -7,15 +7,12 @@ import { importVideo } from '../importing/useImport';
 import { Sparkline } from './Sparkline';
 import { type SyncWindow, snapOffset, sourceEnd } from './timeMath';
 import { seekTo } from './playbackActions';
+import { baseName } from '../../app/pathName';
 
 export function offsetPill(source: Pick<Source, 'offsetSec' | 'stretch'>): string {
   const sign = source.offsetSec >= 0 ? '+' : '−';
   const scale = source.stretch !== 1 ? ` · ${(source.stretch * 100).toFixed(0)}%` : '';
   return `${sign}${Math.abs(source.offsetSec).toFixed(2)} s${scale}`;
-}
-
-function baseName(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 }
 
 function LanePlayhead({ win }: { win: SyncWindow }) {

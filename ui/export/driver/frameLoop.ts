@@ -8,6 +8,7 @@ import { renderUntilTilesLoaded } from '../../maps';
 import type { Ctx2D } from '../../gauges/draw/context';
 import { createCompressPool } from '../pool';
 import { emptyTiming, type ExportTiming } from './exportTypes';
+import { fillBehind } from './fillBehind';
 import { sanitizeFilePrefix, frameDigits } from './fileNames';
 import { createFrameSender, type SendBatch } from './frameSender';
 import { loopSizes, processorCount } from './loopSizes';
@@ -29,14 +30,6 @@ export interface FrameLoopResult {
 }
 
 const DIAG_EVERY = 30;
-
-export function fillBehind(ctx: Ctx2D, colour: string, w: number, h: number): void {
-  ctx.save();
-  ctx.globalCompositeOperation = 'destination-over';
-  ctx.fillStyle = colour;
-  ctx.fillRect(0, 0, w, h);
-  ctx.restore();
-}
 
 export async function runFrameLoop(input: FrameLoopInput): Promise<FrameLoopResult> {
   const { settings: s, total, outPath, env, gauges } = input;

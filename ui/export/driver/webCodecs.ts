@@ -7,7 +7,7 @@ import { drawOverlay, type RenderEnv } from '../../gauges/render';
 import { renderUntilTilesLoaded } from '../../maps';
 import type { ExportResult } from './exportTypes';
 import { withTimeout } from './waits';
-import { fillBehind } from './frameLoop';
+import { fillBehind } from './fillBehind';
 import { endExporting, isCancelRequested, perFrame, progressReporter } from './progress';
 
 const CODECS = ['avc1.640034', 'avc1.4D0034', 'avc1.640028', 'avc1.4D0028'];

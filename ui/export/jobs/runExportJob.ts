@@ -9,6 +9,7 @@ import { clearResolveOutcome } from '../../resolve/panel/resolveSendStore';
 import { useExportJobs } from './exportJobsStore';
 import { type LapChoice, runLapExports } from './lapExports';
 import { durationBucket, trackExport } from '../../services/analytics';
+import { baseName } from '../../app/pathName';
 
 export interface ExportJob {
   run: ExportSettings;
@@ -24,7 +25,7 @@ const grouped = (n: number) => n.toLocaleString('en-US');
 
 export function exportJobName(job: ExportJob): string {
   if (job.lap) return 'Lap exports';
-  return job.outPath?.split(/[/\\]/).pop() || 'Export';
+  return baseName(job.outPath ?? '') || 'Export';
 }
 
 export async function runExportJob(job: ExportJob): Promise<void> {

@@ -1,5 +1,6 @@
 // The export panel's derived values: sizes, names, labels and estimates.
 import type { ExportFormat } from '../../app/store/exportPrefs';
+import { baseName } from '../../app/pathName';
 
 export const EXPORT_FORMATS: readonly ExportFormat[] = ['png', 'mp4', 'mov', 'webm', 'burn'];
 export const EXPORT_SCALES = [1 / 2, 2 / 3, 1, 4 / 3, 2] as const;
@@ -46,7 +47,7 @@ export function resolutionLabel(w: number, h: number): string {
   return `${short}p`;
 }
 
-export const pathTail = (path: string) => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1) || path;
+export const pathTail = (path: string) => baseName(path) || path;
 
 export function estimateExportBytes(
   format: ExportFormat, burnMov: boolean, w: number, h: number, fps: number, seconds: number, bitrateMbps: number,

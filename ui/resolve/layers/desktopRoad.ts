@@ -2,7 +2,7 @@
 // sender to an export session of its own.
 import { deleteFile, videoBegin, videoEnd, videoWrite } from '../../app/commands';
 import { type ExportTiming, emptyTiming } from '../../export/driver/exportTypes';
-import { fillBehind } from '../../export/driver/frameLoop';
+import { fillBehind } from '../../export/driver/fillBehind';
 import { loopSizes } from '../../export/driver/loopSizes';
 import { isCancelRequested, perFrame } from '../../export/driver/progress';
 import { createFrameSender } from '../../export/driver/frameSender';
