@@ -2,6 +2,7 @@
 #include "export_test_support.h"
 
 #include <chrono>
+#include <string_view>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -223,40 +224,40 @@ TEST(FrameTransport, a_crashed_ffmpeg_fails_the_write_with_its_last_words)
     EXPECT_EQ(video_end(state).error(), "ffmpeg exited with exit code: 1\nError while opening encoder");
 }
 
-// Like a burn-in whose source ends first: takes a little, writes its file and exits cleanly.
-static std::string early_finishing_ffmpeg(TempDir const& dir, std::string const& out)
-{
-    return write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n");
-}
+constexpr std::string_view early_finish_text = "ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)";
 
-TEST(FrameTransport, an_ffmpeg_that_finished_early_is_not_taken_for_success)
-{
+// A session whose ffmpeg is like a burn-in whose source ends first: it takes
+// a little, writes its file and exits cleanly.
+class EarlyFinish : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(video_begin(state, request(out)));
+        std::this_thread::sleep_for(200ms);
+    }
+
     TempDir dir;
-    auto out = dir / "short.mp4";
-    FfmpegOverride use(early_finishing_ffmpeg(dir, out));
+    std::string out = dir / "short.mp4";
+    FfmpegOverride use { write_script(dir.path() / "short", "head -c 10 > /dev/null\necho done > '" + out + "'\nexit 0\n") };
     VideoState state;
-    ASSERT_TRUE(video_begin(state, request(out)));
-    std::this_thread::sleep_for(200ms);
+};
+
+TEST_F(EarlyFinish, an_ffmpeg_that_finished_early_is_not_taken_for_success)
+{
     auto result = video_write_raw(state, raw_request(std::string(4 << 20, 'z'), {}));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)");
+    EXPECT_EQ(result.error(), early_finish_text);
     EXPECT_TRUE(video_end(state));
     EXPECT_EQ(read_file(out), "done\n");
 }
 
-TEST(FrameTransport, frames_an_early_finish_never_took_fail_the_end)
+TEST_F(EarlyFinish, frames_an_early_finish_never_took_fail_the_end)
 {
-    TempDir dir;
-    auto out = dir / "short.mp4";
-    FfmpegOverride use(early_finishing_ffmpeg(dir, out));
-    VideoState state;
-    ASSERT_TRUE(video_begin(state, request(out)));
-    std::this_thread::sleep_for(200ms);
     auto batch = make_batch({ std::string(4 << 20, 'z') });
     EXPECT_TRUE(video_write(state, batch_request(batch, std::to_string(4 << 20))));
     auto end = video_end(state);
     ASSERT_FALSE(end);
-    EXPECT_EQ(end.error(), "ffmpeg finished before taking every frame — the output ends early (is the source video shorter than the export range?)");
+    EXPECT_EQ(end.error(), early_finish_text);
 }
 
 TEST(FrameTransport, concurrent_batches_are_never_interleaved)
